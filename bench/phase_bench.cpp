@@ -19,6 +19,7 @@
 #include "model/placement.h"
 #include "model/scales.h"
 #include "run/run_state.h"
+#include "textio/output_file.h"
 #include "textio/report_writer.h"
 
 namespace {
@@ -48,9 +49,6 @@ std::unique_ptr<RunState> makeRun(int orbiterCount, int layoutMode) {
   run->headerParameter = 0.0;
   setName(run->initialDataFileName, "bench.dat");
   run->trailerParameter = 0;
-  constexpr std::string_view path = "bench.dat";
-  std::memcpy(run->dataFilePath.data(), path.data(), path.size());
-  run->dataFilePathLength = static_cast<int32_t>(path.size());
   return run;
 }
 
@@ -89,10 +87,15 @@ void timePhase(benchmark::State& state) {
         findClosestPair(*run);
         break;
       case Phase::InitialData:
-        writeInitialData(*run);
+        // Each file is written beside its name and put in place, as in a whole run.
+        if (writeInitialData(*run, "bench.dat").failed() || commitOutputs().failed()) {
+          state.SkipWithError("cannot write bench.dat");
+        }
         break;
       case Phase::Report:
-        writeReport(*run);
+        if (writeReport(*run).failed() || commitOutputs().failed()) {
+          state.SkipWithError("cannot write the report");
+        }
         break;
     }
     benchmark::ClobberMemory();

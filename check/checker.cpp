@@ -49,15 +49,9 @@ std::string parseOptions(std::span<const std::string> arguments, Options& option
   return "";
 }
 
-// The file channels take names without leading and trailing blanks and of at most
-// kMaxFileNameLength characters; anything else would open another file.
+// The file channels open a name exactly as it stands; an empty one names no file.
 std::string checkPath(const std::string& path) {
   if (path.empty()) return "an empty file name";
-  if (path.front() == ' ' || path.back() == ' ')
-    return "a file name that begins or ends with a blank";
-  if (path.size() > static_cast<size_t>(kMaxFileNameLength)) {
-    return "a file name longer than " + std::to_string(kMaxFileNameLength) + " characters";
-  }
   return "";
 }
 

@@ -110,7 +110,7 @@ struct ReadStop {
 int findLine(const std::string& path, int64_t offset, std::string& text) {
   FileChannel channel;
   text.clear();
-  if (openExisting(channel, kDataChannel, path, /*wantStatus=*/true) != IoStatus::Ok) return 0;
+  if (openExisting(channel, kDataChannel, path) != IoStatus::Ok) return 0;
   int number = 1;
   std::string line;
   while (readRecord(channel, line) == IoStatus::Ok) {
@@ -119,7 +119,7 @@ int findLine(const std::string& path, int64_t offset, std::string& text) {
     ++number;
     text.clear();
   }
-  closeChannel(channel);
+  (void)closeChannel(channel);
   std::string quoted;
   for (const char c : text.substr(0, kQuoteLength)) {
     quoted.push_back(c >= ' ' && c <= '~' ? c : '?');
@@ -168,18 +168,14 @@ std::string describeStop(const std::string& path, const ReadStop& stop) {
 class RecordReader {
  public:
   explicit RecordReader(const std::string& path) : path_(path) {}
-  ~RecordReader() { closeChannel(channel_); }
+  ~RecordReader() { (void)closeChannel(channel_); }
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
 
   // Opens the file; returns "" or the reason it cannot be opened.
   std::string open() {
-    if (openExisting(channel_, kDataChannel, path_, /*wantStatus=*/true) != IoStatus::Ok) {
-      return std::string("cannot be opened: ") + std::strerror(errno);
-    }
-    // the channels fall back to writing only when reading is refused
-    if (channel_.access == AccessMode::WriteOnly) {
-      return std::string("cannot be opened for reading: ") + std::strerror(channel_.refusedErrno);
+    if (openExisting(channel_, kDataChannel, path_) != IoStatus::Ok) {
+      return std::string("cannot be opened: ") + std::strerror(channel_.error.errorNumber);
     }
     return "";
   }
@@ -196,7 +192,8 @@ class RecordReader {
     stop.recordStart = channel_.position;
     stop.status = readFreeFormat(channel_, targets);
     stop.stopOffset = channel_.position;
-    stop.cut = channel_.recordCut;
+    // A line too long to be a record ends the read with a reason in words.
+    stop.cut = stop.status == IoStatus::Error && !channel_.error.reason.empty();
     const int count = static_cast<int>(targets.size());
     stop.valueCount = count;
     // The read stopped at the first target of the run of unfilled targets at the end; after a

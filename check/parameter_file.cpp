@@ -55,14 +55,8 @@ std::string readParameterFile(const std::string& path, ParameterValues& values) 
   };
 
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, path, /*wantStatus=*/true) != IoStatus::Ok) {
-    return std::string("cannot be opened: ") + std::strerror(errno);
-  }
-  // the channels fall back to writing only when reading is refused
-  if (channel.access == AccessMode::WriteOnly) {
-    const std::string reason = std::strerror(channel.refusedErrno);
-    closeChannel(channel);
-    return "cannot be opened for reading: " + reason;
+  if (openExisting(channel, kParameterChannel, path) != IoStatus::Ok) {
+    return std::string("cannot be opened: ") + std::strerror(channel.error.errorNumber);
   }
   std::string message;
   int number = 0;
@@ -82,7 +76,7 @@ std::string readParameterFile(const std::string& path, ParameterValues& values) 
       break;
     }
   }
-  closeChannel(channel);
+  (void)closeChannel(channel);
   if (message.empty()) values.dataFileName = trimBlanks(std::string_view(name.data(), name.size()));
   return message;
 }

@@ -93,18 +93,15 @@ void computeInitialDataValues(RunState& run) {
   for (int n = 1; n <= 9; ++n) run.headerZero[n] = 0.0;
 }
 
-void writeInitialData(RunState& run) {
-  const std::string_view name =
-      run.dataFilePathLength > 0
-          ? std::string_view(run.dataFilePath.data(), run.dataFilePathLength)
-          : std::string_view(run.initialDataFileName.data(), run.initialDataFileName.size());
+IoError writeInitialData(const RunState& run, std::string_view name) {
   FileChannel channel;
-  openForOutput(channel, kInitialDataChannel, name);
-  // One statement object for every record, so that the body records, which repeat the mass
-  // and radius of the orbiting bodies, convert each repeated value once.
-  FreeFormatRecord record(channel);
-  writeHeaderRecord(run, record);
-  for (int i = 1; i <= run.bodyCount; ++i) writeBodyRecord(run, i, record);
-  writeTrailerRecord(run, record);
-  closeChannel(channel);
+  if (openForOutput(channel, kInitialDataChannel, name) == IoStatus::Ok) {
+    // One statement object for every record, so that the body records, which repeat the mass
+    // and radius of the orbiting bodies, convert each repeated value once.
+    FreeFormatRecord record(channel);
+    writeHeaderRecord(run, record);
+    for (int i = 1; i <= run.bodyCount; ++i) writeBodyRecord(run, i, record);
+    writeTrailerRecord(run, record);
+  }
+  return closeChannel(channel);
 }

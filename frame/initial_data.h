@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string_view>
+
 #include "run/run_state.h"
+#include "textio/io_status.h"
 
 // Radii, reserved fields, the largest mass and the fixed header values (everything the
 // initial-data file holds beyond the frame), without writing anything. Recomputes every value
@@ -8,8 +11,7 @@
 // has run.
 void computeInitialDataValues(RunState& run);
 
-// Writes the initial-data file on channel 5: the header record, one record per body, the
-// trailer record, each one free-format record. The file is opened under dataFilePath when it
-// has been resolved, else under initialDataFileName. A failure to open or write stops the run.
-// REQUIRES: computeInitialDataValues has run.
-void writeInitialData(RunState& run);
+// Writes the initial-data file on channel 5 under `name` (resolved and checked by the caller):
+// the header record, one record per body, the trailer record, each one free-format record.
+// Returns the failure to open or write it, if any. REQUIRES: computeInitialDataValues has run.
+[[nodiscard]] IoError writeInitialData(const RunState& run, std::string_view name);

@@ -1,12 +1,11 @@
-#include <csignal>
+#include <string>
+#include <vector>
 
 #include "run/run_sequence.h"
-#include "textio/file_channel.h"
+#include "textio/output_file.h"
 
 int main(int argc, char** argv) {
-  // A write to a pipe or socket whose reader has gone fails like any other write, so that the
-  // run stops with a message naming the file and the cause, not silently by a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  setCommandLineArguments(argc, argv);
-  return runProgram();
+  prepareForOutputs();
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return runProgram(arguments);
 }

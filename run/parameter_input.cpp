@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/data_file_name.h"
 #include "textio/file_channel.h"
 #include "textio/fixed_field.h"
 #include "textio/free_format.h"
@@ -15,6 +16,9 @@ constexpr int kReportChannel = 3;
 constexpr int kRecordCount = 13;
 
 std::string_view nameOf(const Name12& field) { return {field.data(), field.size()}; }
+
+// The name a fixed file name field opens: its characters without the blanks that pad it.
+std::string trimmedName(const Name12& field) { return trimBlanks(nameOf(field)); }
 
 // The read-error record: the message naming the parameter file, then the parameters as they
 // stand (layoutMode left out), with the not yet computed period after the semi-major axis.
@@ -42,7 +46,7 @@ void writeReadErrorRecord(FileChannel& channel, const RunState& run) {
 
 }  // namespace
 
-bool readParameters(RunState& run) {
+ParameterReadResult readParameters(RunState& run) {
   static const LayoutString integerLayout = parseLayout("(59X,I12)");
   static const LayoutString realLayout = parseLayout("(59X,D11.5)");
   static const LayoutString textLayout = parseLayout("(59X,A12)");
@@ -68,34 +72,39 @@ bool readParameters(RunState& run) {
       {&integerLayout, {.integer = &run.trailerParameter}},
   };
 
+  ParameterReadResult result;
   FileChannel channel;
-  (void)openExisting(channel, kParameterChannel, nameOf(run.parameterFileName),
-                     /*wantStatus=*/false);
+  if (openExisting(channel, kParameterChannel, trimmedName(run.parameterFileName)) !=
+      IoStatus::Ok) {
+    result.failure = closeChannel(channel);
+    return result;
+  }
   for (const Record& record : records) {
     const IoStatus status =
         readFixedRecord(channel, *record.layout, std::span(&record.target, 1));
     if (status != IoStatus::Ok) {
+      (void)closeChannel(channel);
       writeReadErrorRecord(consoleChannel(), run);
       FileChannel report;
-      openForOutput(report, kReportChannel, nameOf(run.reportFileName));
-      writeReadErrorRecord(report, run);
-      closeChannel(report);
-      closeChannel(channel);
-      return false;
+      if (openForOutput(report, kReportChannel, trimmedName(run.reportFileName)) == IoStatus::Ok) {
+        writeReadErrorRecord(report, run);
+      }
+      result.failure = closeChannel(report);
+      return result;
     }
   }
-  closeChannel(channel);
-  return true;
+  (void)closeChannel(channel);
+  result.complete = true;
+  return result;
 }
 
 void applyOverride(RunState& run) {
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, nameOf(run.overrideFileName),
-                   /*wantStatus=*/true) != IoStatus::Ok) {
-    return;
+  if (openExisting(channel, kParameterChannel, trimmedName(run.overrideFileName)) ==
+      IoStatus::Ok) {
+    // A failed read leaves turnFactor as the parameter file gave it.
+    const FreeTarget target{.real = &run.turnFactor};
+    (void)readFreeFormat(channel, std::span(&target, 1));
   }
-  // A failed read leaves turnFactor as the parameter file gave it.
-  const FreeTarget target{.real = &run.turnFactor};
-  (void)readFreeFormat(channel, std::span(&target, 1));
-  closeChannel(channel);
+  (void)closeChannel(channel);
 }

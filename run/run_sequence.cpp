@@ -13,8 +13,11 @@
 #include "model/scales.h"
 #include "run/parameter_input.h"
 #include "run/run_state.h"
+#include "run/data_file_name.h"
+#include "run/stop.h"
 #include "run/validation.h"
-#include "textio/file_channel.h"
+#include "textio/console.h"
+#include "textio/output_file.h"
 #include "textio/report_writer.h"
 
 namespace {
@@ -51,7 +54,7 @@ void mapRunStorage(RunStorage& storage) {
 
 }  // namespace
 
-int runProgram() {
+int runProgram(std::span<const std::string> arguments) {
   // Static storage: zero-initialised before the run, never allocated or copied.
   static RunStorage storage;
   mapRunStorage(storage);
@@ -64,10 +67,13 @@ int runProgram() {
   // read-error path too: refuse before anything is read or written.
   refuseRunIf(checkReportFileName(run));
 
-  if (!readParameters(run)) {
+  const ParameterReadResult input = readParameters(run);
+  stopRunIfFailed(input.failure);
+  if (!input.complete) {
     // The read-error record has gone to the console and the report file; no initial-data
     // file was written, so the run reports failure.
-    finishConsole();
+    stopRunIfFailed(commitOutputs());
+    stopRunIfFailed(finishConsole());
     return 1;
   }
   applyOverride(run);
@@ -84,12 +90,20 @@ int runProgram() {
   // the file is written; its distances are checked with the rest.
   findClosestPair(run);
   // Before the first output file is opened: refuse results that overflowed, and an
-  // initial-data file name (resolved now, as its open would) that names the run's own files.
+  // initial-data file name (resolved now, once, and opened as it is) that would land on the
+  // run's own files.
   refuseRunIf(checkResultsFinite(run));
-  refuseRunIf(checkDataFileName(run));
+  ArgumentQueue queue{arguments};
+  DataFileName dataFile;
+  if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {
+    stopRun({failure});
+  }
+  refuseRunIf(checkDataFileName(run, dataFile));
 
-  writeInitialData(run);
-  writeReport(run);
-  finishConsole();
+  stopRunIfFailed(writeInitialData(run, dataFile.name));
+  stopRunIfFailed(writeReport(run));
+  // Both files are complete: the initial-data file takes its name first, then the report.
+  stopRunIfFailed(commitOutputs());
+  stopRunIfFailed(finishConsole());
   return 0;
 }

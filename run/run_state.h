@@ -132,11 +132,4 @@ struct RunState {
   double minPairDistance = 0.0;
   int32_t minPairFirst = 0;
   int32_t minPairSecond = 0;
-
-  // --- Resolved name of the initial-data file -----------------------------------------------
-  // The name the initial-data file is opened under: initialDataFileName without its blanks,
-  // or the argument or answer that replaces a blank one. Resolved once before anything is
-  // written, so that it can be checked against the run's own files; empty until then.
-  std::array<char, 260> dataFilePath{};
-  int32_t dataFilePathLength = 0;
 };

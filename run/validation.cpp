@@ -1,19 +1,12 @@
 #include "run/validation.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string_view>
 
-#include "textio/file_channel.h"
+#include "textio/file_identity.h"
 
 namespace {
-
-constexpr int kDataChannel = 5;
 
 // Shortest text that reads back as the same double ("0.25", "-1e+300"); "NaN", "infinity" or
 // "-infinity" for values that are not finite.
@@ -25,14 +18,7 @@ std::string showReal(double value) {
   return std::string(text, result.ptr);
 }
 
-std::string trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string trimmed(const Name12& field) { return trimmed({field.data(), field.size()}); }
+std::string trimmed(const Name12& field) { return trimBlanks({field.data(), field.size()}); }
 
 // One refused parameter: "record 5, eccentricity, is 1: it must lie above -1 and below 1".
 std::string refusal(int record, std::string_view name, std::string_view value,
@@ -55,20 +41,13 @@ void checkReal(std::vector<std::string>& messages, int record, std::string_view 
   }
 }
 
-// Whether two names denote the same file: the same existing file (device and inode), or the
-// same path once "." and ".." and links are resolved ("./Kelvara4Err" for a report not yet
-// written).
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa;
-  struct stat sb;
-  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) {
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  }
-  std::error_code error;
-  const auto pathA = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
-  if (error) return false;
-  const auto pathB = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
-  return !error && pathA == pathB;
+// Whether writing `output` would land on the file `other` names: the same existing file,
+// or the same name in the same directory for files not there yet. Names whose file cannot be
+// known are taken as different: their open fails with the system's reason.
+bool landsOn(const std::string& output, const std::string& other) {
+  FileIdentity a;
+  FileIdentity b;
+  return identifyFile(output, a) && identifyFile(other, b) && sameFile(a, b);
 }
 
 // Collects the first non-finite entry of each quantity the output files hold.
@@ -157,7 +136,7 @@ std::vector<std::string> checkReportFileName(const RunState& run) {
   std::vector<std::string> messages;
   for (const InputFile& input : inputs) {
     const std::string name = trimmed(input.field);
-    if (sameFile(report, name)) {
+    if (landsOn(report, name)) {
       messages.push_back("the report file " + report + " is " + input.role + " " + name +
                          ": the report must not overwrite it");
     }
@@ -165,20 +144,18 @@ std::vector<std::string> checkReportFileName(const RunState& run) {
   return messages;
 }
 
-std::vector<std::string> checkDataFileName(RunState& run) {
-  const std::string name =
-      resolveFileName(kDataChannel, {run.initialDataFileName.data(), kNameLength});
-  run.dataFilePath.fill('\0');
-  name.copy(run.dataFilePath.data(), run.dataFilePath.size());
-  run.dataFilePathLength = static_cast<int32_t>(name.size());
-
+std::vector<std::string> checkDataFileName(const RunState& run, const DataFileName& data) {
+  const std::string& name = data.name;
+  const std::string source = describeNameSource(data);
   // A name reaches the file system as a C string, which a character of code 0 would cut off:
   // "ab\0cd" would open "ab", "Kelvara4Err\0" the report file.
   if (name.find('\0') != std::string::npos) {
-    const bool fromRecord = !trimmed(run.initialDataFileName).empty();
-    return {std::string(fromRecord ? "parameter file record 12, initialDataFileName,"
-                                   : "the initial-data file name given for the blank record 12") +
-            " holds a character of code 0, which no file name can hold"};
+    return {source + " holds a character of code 0, which no file name can hold"};
+  }
+  if (name.size() > static_cast<size_t>(kMaxFileNameLength)) {
+    return {source + " is " + std::to_string(name.size()) +
+            " characters long: a file name may have at most " +
+            std::to_string(kMaxFileNameLength)};
   }
 
   struct OwnFile {
@@ -193,10 +170,9 @@ std::vector<std::string> checkDataFileName(RunState& run) {
   std::vector<std::string> messages;
   for (const OwnFile& own : ownFiles) {
     const std::string ownName = trimmed(own.field);
-    if (name == ownName || sameFile(name, ownName)) {
-      messages.push_back("parameter file record 12, initialDataFileName, names '" + name +
-                         "', which is " + own.role + " " + ownName +
-                         ": the initial-data file must not overwrite it");
+    if (name == ownName || landsOn(name, ownName)) {
+      messages.push_back(source + " names '" + name + "', which is " + own.role + " " +
+                         ownName + ": the initial-data file must not overwrite it");
     }
   }
   return messages;
@@ -234,13 +210,4 @@ std::vector<std::string> checkResultsFinite(const RunState& run) {
     messages[0] += " (" + std::to_string(more) + " later results are not finite either)";
   }
   return messages;
-}
-
-void refuseRunIf(const std::vector<std::string>& messages) {
-  if (messages.empty()) return;
-  for (const std::string& message : messages) {
-    std::fprintf(stderr, "kelvara4: run refused: %s\n", message.c_str());
-  }
-  std::fflush(stderr);
-  std::exit(1);
 }

@@ -214,7 +214,6 @@ class RecordCursor {
   IoStatus nextRecord() {
     const IoStatus status = readRecord(channel_, record_);
     if (status != IoStatus::Ok) return status;
-    cut_ = channel_.recordCut;
     end_ = record_.find('\r');
     if (end_ == std::string::npos) end_ = record_.size();
     position_ = 0;
@@ -224,8 +223,6 @@ class RecordCursor {
   bool atEnd() const { return position_ >= end_; }
   char peek() const { return record_[position_]; }
   void advance() { ++position_; }
-  // Whether characters past the end of this record's data were passed over unread.
-  bool cut() const { return cut_; }
 
   void skipBlanks() {
     while (!atEnd() && isBlank(peek())) advance();
@@ -243,7 +240,6 @@ class RecordCursor {
   std::string record_;
   size_t end_ = 0;       // end of the record's data
   size_t position_ = 0;  // next character to scan
-  bool cut_ = false;
 };
 
 enum class ItemKind { Value, Null, Slash };
@@ -260,8 +256,6 @@ IoStatus findItem(RecordCursor& cursor, bool& afterValue, Item& item) {
   for (;;) {
     cursor.skipBlanks();
     if (cursor.atEnd()) {
-      // Characters past a cut were never seen: what comes next is not known.
-      if (cursor.cut()) return IoStatus::Error;
       const IoStatus status = cursor.nextRecord();
       if (status != IoStatus::Ok) return status;
       continue;
@@ -282,8 +276,6 @@ IoStatus findItem(RecordCursor& cursor, bool& afterValue, Item& item) {
     }
     item.kind = ItemKind::Value;
     item.text = cursor.takeValue();
-    // A value that runs into a cut may have lost characters.
-    if (cursor.atEnd() && cursor.cut()) return IoStatus::Error;
     afterValue = true;
     return IoStatus::Ok;
   }

@@ -92,7 +92,7 @@ struct FreeTarget {
 // r*v repeats). The rest of the record in which the read ended is passed over: the next read
 // starts at the following record. Returns Ok (null values and an early slash included),
 // EndOfFile when the file ends before a value, or Error (a value that does not convert, a
-// quoted or parenthesised value, a repeat count of 0, a record that cannot be read, or a value
-// that runs into the cut end of an over-long record). A target whose value failed, or that got
+// quoted or parenthesised value, a repeat count of 0, a record that cannot be read or is
+// longer than kMaxRecordLength). A target whose value failed, or that got
 // a null value, keeps its former value; targets filled before a failure stay filled.
 [[nodiscard]] IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets);

@@ -48,9 +48,13 @@ std::string_view nameOf(const Name12& field) { return {field.data(), field.size(
 
 }  // namespace
 
-void writeReport(RunState& run) {
+IoError writeReport(const RunState& run) {
   FileChannel channel;
-  openForOutput(channel, kReportChannel, nameOf(run.reportFileName));
+  const std::string_view name = nameOf(run.reportFileName);
+  if (openForOutput(channel, kReportChannel, name.substr(0, name.find_last_not_of(' ') + 1)) !=
+      IoStatus::Ok) {
+    return closeChannel(channel);
+  }
 
   // The physical state of every slot, the one past the last body included.
   for (int slot = 1; slot <= run.orbiterCount + 2; ++slot) {
@@ -102,5 +106,5 @@ void writeReport(RunState& run) {
     record.addInteger(run.trailerParameter);
     record.finishRecord();
   }
-  closeChannel(channel);
+  return closeChannel(channel);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "run/run_state.h"
+#include "textio/io_status.h"
 
 // Writes the report file on channel 3: the coordinate table of slots 1 to N+2, then the
-// summary records. Changes no field of the run.
-void writeReport(RunState& run);
+// summary records. Returns the failure to open or write it, if any.
+[[nodiscard]] IoError writeReport(const RunState& run);

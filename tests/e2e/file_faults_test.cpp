@@ -120,8 +120,8 @@ TEST(FileFaults, InitialDataFileThatCannotBeWrittenStopsTheRun) {
 }
 
 // A directory named Kelvara4Err: the report cannot be opened. A complete run has by then
-// written and closed the initial-data file, which stays as written; on the read-error path
-// the console has already shown the record.
+// written the initial-data file beside its name, and drops it: a failed run changes no file.
+// On the read-error path the console has already shown the record.
 TEST(FileFaults, ReportFileNameTakenByADirectoryStopsTheRun) {
   struct Case {
     const char* what;
@@ -131,7 +131,7 @@ TEST(FileFaults, ReportFileNameTakenByADirectoryStopsTheRun) {
   };
   const Case cases[] = {
       {"complete run", readFile(kCases / "periN4" / "Kelvara4.dat"), "",
-       {"Kelvara4.dat", "Kelvara4Err", "n4.dat"}},
+       {"Kelvara4.dat", "Kelvara4Err"}},
       {"read-error path", "", expectedFile("readErrorRecord1", ".stdout"),
        {"Kelvara4.dat", "Kelvara4Err"}},
   };
@@ -146,9 +146,6 @@ TEST(FileFaults, ReportFileNameTakenByADirectoryStopsTheRun) {
     EXPECT_EQ("kelvara4: cannot open file 'Kelvara4Err': Is a directory\n", result.err);
     EXPECT_EQ(c.files, faults::namesIn(dir.path()));
     EXPECT_TRUE(fs::is_empty(dir.path() / "Kelvara4Err"));
-    if (fs::exists(dir.path() / "n4.dat")) {
-      EXPECT_EQ(expectedFile("periN4", "n4.dat"), readFile(dir.path() / "n4.dat"));
-    }
   }
 }
 

@@ -63,7 +63,7 @@ struct DataFile {
 
 bool readDataFile(const fs::path& path, int bodyCount, DataFile& data) {
   FileChannel channel;
-  if (openExisting(channel, 5, path.string(), true) != IoStatus::Ok) return false;
+  if (openExisting(channel, 5, path.string()) != IoStatus::Ok) return false;
   std::vector<FreeTarget> header;
   for (double& value : data.header) header.push_back({.real = &value});
   for (int i = 0; i < 3; ++i) header.push_back({.integer = &data.headerInts[i]});
@@ -87,7 +87,7 @@ bool readDataFile(const fs::path& path, int bodyCount, DataFile& data) {
   const IoStatus status = readFreeFormat(channel, trailer);
   std::string rest;
   const bool atEnd = readRecord(channel, rest) == IoStatus::EndOfFile;
-  closeChannel(channel);
+  (void)closeChannel(channel);
   return status == IoStatus::Ok && atEnd;
 }
 

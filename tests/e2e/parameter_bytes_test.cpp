@@ -74,8 +74,8 @@ TEST(ParameterBytes, RefusesAFileNameHoldingACharacterOfCodeZero) {
   const RunResult result = runProgram(dir.path(), {}, std::string("ab\0cd\n", 6));
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("File name missing or blank - please enter file name\r\nUNIT 5? ", result.out);
-  EXPECT_EQ("kelvara4: run refused: the initial-data file name given for the blank record 12 "
-            "holds a character of code 0, which no file name can hold\n",
+  EXPECT_EQ("kelvara4: run refused: the answer at the console holds a character of code 0, which "
+            "no file name can hold\n",
             result.err);
   EXPECT_FALSE(fs::exists(dir.path() / "ab"));
   EXPECT_FALSE(fs::exists(dir.path() / "Kelvara4Err"));
@@ -95,11 +95,12 @@ void writeLongFile(const fs::path& path, const std::string& head, char fill, siz
   out << tail;
 }
 
-// No input makes a run hold more than a bounded part of a line: the characters of a record past
-// its first mebibyte are passed over unread. Lines of 100 MB, in the parameter file or the
-// override file, end in the run their first columns call for, and the run's peak memory stays
-// within a few MB of that of a run on short lines (holding such a line would add 100 MB).
-TEST(ParameterBytes, HundredMegabyteLinesEndProperlyInBoundedMemory) {
+// No input makes a run hold more than a bounded part of a line or read without end: a line
+// longer than a mebibyte ends the read as a read error at once. Lines of 100 MB, and endless
+// devices, as the parameter file give the read-error record; as the override file they are
+// passed over as any override file that cannot be read. The run's peak memory stays within a
+// few MB of that of a run on short lines (holding such a line would add 100 MB).
+TEST(ParameterBytes, OverlongAndEndlessLinesEndTheReadInBoundedMemory) {
   constexpr size_t kLong = 100u << 20;
   constexpr long kSlackKb = 32 * 1024;
   const std::string parameters = readFile(kCases / "periN4" / "Kelvara4.dat");
@@ -118,22 +119,29 @@ TEST(ParameterBytes, HundredMegabyteLinesEndProperlyInBoundedMemory) {
     char parameterFill;
     std::string parameterTail;
     bool longOverride;  // an override file of one line of kLong digits
+    const char* endless;       // a device linked as the parameter or override file, or null
     const char* expectedCase;  // whose expected files the run must give
   };
   const Case cases[] = {
       // Record 1 holds its value in columns 60 to 71, then 100 MB more.
-      {"long record 1", longRecordHead, '.', parameters.substr(firstLineEnd), false, "periN4"},
-      // The override value runs into the cut: it is not a value, and the file is ignored.
-      {"long override line", parameters, '\n', "", true, "periN4"},
-      // One line and nothing else: record 1 does not convert.
-      {"one long line", "", 'x', "", false, "readErrorRecord1"},
+      {"long record 1", longRecordHead, '.', parameters.substr(firstLineEnd), false, nullptr,
+       "readErrorRecord1"},
+      {"long override line", parameters, '\n', "", true, nullptr, "periN4"},
+      {"one long line", "", 'x', "", false, nullptr, "readErrorRecord1"},
+      {"endless parameter file", "", '\n', "", false, "Kelvara4.dat", "readErrorRecord1"},
+      {"endless override file", parameters, '\n', "", false, "file_okf.dat", "periN4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.endless != nullptr && ::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
     TempDir dir;
     writeLongFile(dir.path() / "Kelvara4.dat", c.parameterHead, c.parameterFill,
                   c.parameterFill == '\n' ? 0 : kLong, c.parameterTail);
     if (c.longOverride) writeLongFile(dir.path() / "file_okf.dat", "", '7', kLong, "");
+    if (c.endless != nullptr) {
+      fs::remove(dir.path() / c.endless);
+      fs::create_symlink("/dev/zero", dir.path() / c.endless);
+    }
     const faults::MeasuredRun run = faults::runMeasured(dir.path());
     const fs::path expected = kCases / c.expectedCase / "expected";
     const bool complete = !fs::exists(expected / ".status");

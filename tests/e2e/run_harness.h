@@ -3,6 +3,8 @@
 // Helpers for tests that run the built program as a process in a temporary directory.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,36 +16,7 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under the system's temporary directory, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvara4-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+#include "tests/test_files.h"
 
 struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit normally
@@ -51,19 +24,27 @@ struct RunResult {
   std::string err;  // standard error
 };
 
-// Runs `program` (the built kelvara4 by default) in `dir` with `args` and `stdinText` as its
-// standard input.
-inline RunResult runProgram(const std::filesystem::path& dir,
-                            const std::vector<std::string>& args = {},
-                            const std::string& stdinText = "",
-                            const std::string& program = KELVARA4_BINARY) {
-  TempDir io;
-  const auto inPath = io.path() / "stdin";
-  const auto outPath = io.path() / "stdout";
-  const auto errPath = io.path() / "stderr";
-  writeFile(inPath, stdinText);
-  const pid_t pid = fork();
-  if (pid == 0) {
+// How to run the program.
+struct RunOptions {
+  std::vector<std::string> args;
+  std::string stdinText;
+  std::string program = KELVARA4_BINARY;
+  rlim_t fileSizeLimit = RLIM_INFINITY;  // the largest file the process may write, in bytes
+  // Run as the unprivileged user nobody (65534) when the tests run as root, so that permission
+  // bits bind; as another user, nothing changes.
+  bool unprivileged = false;
+};
+
+// The program started as a process in a directory, its standard streams in files.
+class Process {
+ public:
+  Process(const std::filesystem::path& dir, const RunOptions& options) {
+    writeFile(io_.path() / "stdin", options.stdinText);
+    const auto inPath = io_.path() / "stdin";
+    const auto outPath = io_.path() / "stdout";
+    const auto errPath = io_.path() / "stderr";
+    pid_ = fork();
+    if (pid_ != 0) return;
     if (chdir(dir.c_str()) != 0) _exit(127);
     const int in = open(inPath.c_str(), O_RDONLY);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -72,18 +53,54 @@ inline RunResult runProgram(const std::filesystem::path& dir,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (options.fileSizeLimit != RLIM_INFINITY) {
+      const struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    if (options.unprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(127);
+    }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(const_cast<char*>(options.program.c_str()));
+    for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(options.program.c_str(), argv.data());
     _exit(127);
   }
-  int waitStatus = 0;
-  waitpid(pid, &waitStatus, 0);
-  RunResult result;
-  result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
-  return result;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Waits for the process to end. The status is -1 when it did not exit normally (a signal
+  // ended it): see signal().
+  RunResult finish() {
+    int waitStatus = 0;
+    waitpid(pid_, &waitStatus, 0);
+    signal_ = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+    RunResult result;
+    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    result.out = readFile(io_.path() / "stdout");
+    result.err = readFile(io_.path() / "stderr");
+    return result;
+  }
+  int signal() const { return signal_; }
+
+ private:
+  TempDir io_;
+  pid_t pid_ = -1;
+  int signal_ = 0;
+};
+
+inline RunResult runProgramWith(const std::filesystem::path& dir, const RunOptions& options) {
+  return Process(dir, options).finish();
+}
+
+// Runs `program` (the built kelvara4 by default) in `dir` with `args` and `stdinText` as its
+// standard input.
+inline RunResult runProgram(const std::filesystem::path& dir,
+                            const std::vector<std::string>& args = {},
+                            const std::string& stdinText = "",
+                            const std::string& program = KELVARA4_BINARY) {
+  return runProgramWith(dir, RunOptions{args, stdinText, program});
 }

@@ -205,6 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (status != IoStatus::Ok) break;
   }
-  closeChannel(channel);
+  (void)closeChannel(channel);
   return 0;
 }

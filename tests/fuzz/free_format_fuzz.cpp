@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     channel.source = &bytes;
     const FreeTarget target{.real = &single};
     singleStatus = readFreeFormat(channel, std::span(&target, 1));
-    closeChannel(channel);
+    (void)closeChannel(channel);
   }
   const Expected expected = expectOneReal(bytes);
   require(singleStatus == expected.status, "status as the reference finds it");
@@ -141,6 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (status != IoStatus::Ok) break;
   }
-  closeChannel(channel);
+  (void)closeChannel(channel);
   return 0;
 }

@@ -13,7 +13,8 @@
 //   - a refusal: exit status 1, one "kelvara4: run refused: ..." line per cause, no file
 //     created or changed;
 //   - an I/O-layer stop: exit status 1, one line "kelvara4: cannot <operation> file '<name>':
-//     <cause>" (or the end of standard input at the file-name question).
+//     <cause>" (or the end of standard input at the file-name question), no file created or
+//     changed.
 // After every kind of run the parameter and override files hold the same bytes and the same
 // modification time as before. A crash, a sanitizer report or a leak in the child, a child
 // still running after kChildSeconds (a hang), a run whose peak resident memory passed
@@ -55,7 +56,6 @@
 #include <vector>
 
 #include "run/run_sequence.h"
-#include "textio/file_channel.h"
 
 namespace fs = std::filesystem;
 
@@ -247,10 +247,7 @@ Child runChild() {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    char program[] = "kelvara4";
-    char* argv[] = {program, nullptr};
-    setCommandLineArguments(1, argv);
-    std::exit(runProgram());
+    std::exit(runProgram({}));
   }
   Child child;
   struct rusage usage {};
@@ -278,7 +275,7 @@ void check(bool condition, const Child& child, const std::string& what) {
 // The stderr line of an I/O-layer stop: "kelvara4: cannot open file 'x': No such file ...".
 bool isIoStopLine(const std::string& line) {
   if (line == "kelvara4: no file name for unit 5: standard input ended") return true;
-  for (const char* operation : {"open", "read", "write", "close"}) {
+  for (const char* operation : {"open", "read", "write", "close", "replace"}) {
     const std::string prefix = std::string("kelvara4: cannot ") + operation + " file '";
     if (!startsWith(line, prefix)) continue;
     const size_t cause = line.rfind("': ");
@@ -426,5 +423,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check(errLines.size() == 1 && isIoStopLine(errLines[0]), child,
         "exit status 1 without a message that says what is wrong");
+  check(after == before, child, "a run stopped by a failure changed the directory");
   return 0;
 }

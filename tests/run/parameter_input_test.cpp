@@ -64,7 +64,7 @@ class ParameterInput : public testing::Test {
 TEST_F(ParameterInput, ReadsThirteenRecordsByColumn) {
   // A fourteenth record and text after the field change nothing.
   writeFile("Kelvara4.dat", completeFile() + record("garbage that is never read"));
-  ASSERT_TRUE(readParameters(*run_));
+  ASSERT_TRUE(readParameters(*run_).complete);
   EXPECT_EQ(7, run_->orbiterCount);
   EXPECT_EQ(1.98892e30, run_->totalMass);
   EXPECT_EQ(0.99, run_->centralMassFraction);
@@ -106,7 +106,7 @@ TEST_F(ParameterInput, ReadsFieldsByTheirColumnRules) {
     run_ = std::make_unique<RunState>();
     setName(run_->parameterFileName, "Kelvara4.dat");
     setName(run_->reportFileName, "Kelvara4Err");
-    ASSERT_TRUE(readParameters(*run_));
+    ASSERT_TRUE(readParameters(*run_).complete);
     EXPECT_EQ(c.value, run_->semiMajorAxisAu);
   }
 }
@@ -114,7 +114,7 @@ TEST_F(ParameterInput, ReadsFieldsByTheirColumnRules) {
 TEST_F(ParameterInput, BlankNameRecordIsNoFailure) {
   for (const std::string& twelve : {record("            "), std::string(30, '.') + "\n"}) {
     writeFile("Kelvara4.dat", fileWithRecord(12, twelve));
-    ASSERT_TRUE(readParameters(*run_));
+    ASSERT_TRUE(readParameters(*run_).complete);
     EXPECT_EQ(std::string(12, ' '), std::string(run_->initialDataFileName.data(), kNameLength));
   }
 }
@@ -140,7 +140,7 @@ TEST_F(ParameterInput, OverrideReplacesTurnFactorOrIsSilentlySkipped) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("file_okf.dat");
     if (c.override != nullptr) writeFile("file_okf.dat", c.override);
-    ASSERT_TRUE(readParameters(*run_));
+    ASSERT_TRUE(readParameters(*run_).complete);
     testing::internal::CaptureStdout();
     applyOverride(*run_);
     EXPECT_EQ("", testing::internal::GetCapturedStdout());

@@ -122,54 +122,72 @@ TEST(CheckParameters, RefusesEachParameterOutsideItsRange) {
   }
 }
 
-TEST(CheckDataFileName, RefusesNamesOfTheRunsOwnFiles) {
+// The name is checked by the file it would land on, however it is spelled or linked.
+TEST(CheckDataFileName, RefusesNamesThatLandOnTheRunsOwnFiles) {
   TempDir dir;
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   writeFile("Kelvara4.dat", "parameters\n");
+  std::filesystem::create_directory("sub");
   std::filesystem::create_hard_link("Kelvara4.dat", "alias.dat");
+  std::filesystem::create_symlink("Kelvara4Err", "toReport");          // dangling
+  std::filesystem::create_symlink("../file_okf.dat", "sub/toOverride");  // dangling, relative
+  std::filesystem::create_symlink("loop", "loop");
+  const std::string absolute = (dir.path() / "Kelvara4.dat").string();
   struct Case {
-    const char* name;
+    std::string name;
+    NameSource source;
     const char* refusedAs;  // null: accepted
   };
   const Case cases[] = {
-      {"out.dat", nullptr},
-      {"  out.dat   ", nullptr},
-      {"Kelvara4.dat", "the parameter file"},
-      {" Kelvara4Err", "the report file"},
-      {"alias.dat", "the parameter file"},  // the same file under another name
-      {"file_okf.dat", "the override file"},
-      {"Kelvara4Err", "the report file"},
-      // Names longer than the record's twelve characters come from the command line.
-      {"./file_okf.dat", "the override file"},  // does not exist
-      {"x/../Kelvara4Err", "the report file"},
-      {"kelvara4err", nullptr},
+      {"out.dat", NameSource::Record12, nullptr},
+      {" Kelvara4.dat", NameSource::Argument, nullptr},  // another file: the name as it stands
+      {"kelvara4err", NameSource::Console, nullptr},
+      {"Kelvara4.dat", NameSource::Record12, "the parameter file"},
+      {"alias.dat", NameSource::Argument, "the parameter file"},  // a hard link
+      {absolute, NameSource::Argument, "the parameter file"},
+      {"file_okf.dat", NameSource::Record12, "the override file"},  // not there: would make it
+      {"./file_okf.dat", NameSource::Console, "the override file"},
+      {"sub/toOverride", NameSource::Argument, "the override file"},
+      {"Kelvara4Err", NameSource::Record12, "the report file"},
+      {"sub/../Kelvara4Err", NameSource::Argument, "the report file"},
+      {"toReport", NameSource::Argument, "the report file"},
+      {"loop", NameSource::Argument, nullptr},  // opens nothing: its open says why
+      {std::string(259, 'a'), NameSource::Console, nullptr},
+      {std::string(260, 'a'), NameSource::Console, "characters long"},
+      {std::string("ab\0cd", 5), NameSource::Console, "code 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto run = validRun();
-    std::string argument = c.name;
-    char* argv[] = {nullptr, argument.data()};
-    if (argument.size() <= kNameLength) {
-      setName(run->initialDataFileName, c.name);
-      setCommandLineArguments(1, argv);
-    } else {
-      setName(run->initialDataFileName, "");
-      setCommandLineArguments(2, argv);
-    }
-    const auto messages = checkDataFileName(*run);
-    std::string expected = c.name;
-    expected.erase(0, expected.find_first_not_of(' '));
-    expected.erase(expected.find_last_not_of(' ') + 1);
-    EXPECT_EQ(expected, std::string(run->dataFilePath.data(), run->dataFilePathLength));
+    const auto messages = checkDataFileName(*validRun(), DataFileName{c.name, c.source, 2});
     if (c.refusedAs == nullptr) {
-      EXPECT_TRUE(messages.empty());
-    } else {
-      ASSERT_EQ(1u, messages.size());
-      EXPECT_NE(std::string::npos, messages[0].find(c.refusedAs)) << messages[0];
+      EXPECT_TRUE(messages.empty()) << messages[0];
+      continue;
     }
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages[0].find(c.refusedAs)) << messages[0];
+    // The message says where the name came from.
+    const char* source = c.source == NameSource::Record12   ? "parameter file record 12"
+                         : c.source == NameSource::Argument ? "command-line argument 2"
+                                                            : "the answer at the console";
+    EXPECT_TRUE(messages[0].starts_with(source)) << messages[0];
   }
-  setCommandLineArguments(0, nullptr);
+  std::filesystem::current_path(previous);
+}
+
+TEST(CheckReportFileName, RefusesAReportThatLandsOnAnInput) {
+  TempDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  writeFile("Kelvara4.dat", "parameters\n");
+  EXPECT_TRUE(checkReportFileName(*validRun()).empty());
+  std::filesystem::create_symlink("file_okf.dat", "Kelvara4Err");  // dangling
+  const auto messages = checkReportFileName(*validRun());
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(
+      "the report file Kelvara4Err is the override file file_okf.dat: the report must not "
+      "overwrite it",
+      messages[0]);
   std::filesystem::current_path(previous);
 }
 
@@ -186,12 +204,6 @@ TEST(CheckResultsFinite, NamesTheFirstQuantityThatOverflowed) {
       "the result bodyRadius of body 9 is infinity: the parameters are too extreme for double "
       "precision (1 later results are not finite either)",
       messages[0]);
-}
-
-TEST(RefuseRun, StopsWithStatusOneAndEveryMessage) {
-  EXPECT_EXIT(refuseRunIf({"first reason", "second reason"}), testing::ExitedWithCode(1),
-              "kelvara4: run refused: first reason\nkelvara4: run refused: second reason");
-  refuseRunIf({});  // nothing to refuse: returns
 }
 
 }  // namespace

@@ -446,21 +446,14 @@ TEST(ReadFreeFormat, StartsEachReadAtTheRecordAfterTheLastValue) {
   EXPECT_EQ(6.0, value);
 }
 
-// A record longer than the channel keeps is cut; a value that reaches the cut may have lost
-// characters, so the read fails rather than take the part it saw.
-TEST(ReadFreeFormat, FailsWhenValueRunsIntoCutRecord) {
-  const std::string source = std::string(kMaxRecordLength - 4, ' ') + "12345678\n";
+// A line longer than any record ends the read, even with a value in its first columns.
+TEST(ReadFreeFormat, FailsOnALineLongerThanARecord) {
+  const std::string source = "0.25" + std::string(kMaxRecordLength, ' ') + "\n";
   FileChannel channel;
   channel.number = 1;
   channel.source = &source;
   double value = -1.0;
   const FreeTarget target[] = {{nullptr, &value}};
-  const IoStatus status = readFreeFormat(channel, target);
-  if (channel.recordCut) {
-    EXPECT_EQ(IoStatus::Error, status);
-    EXPECT_EQ(-1.0, value);
-  } else {
-    EXPECT_EQ(IoStatus::Ok, status);
-    EXPECT_EQ(12345678.0, value);
-  }
+  EXPECT_EQ(IoStatus::Error, readFreeFormat(channel, target));
+  EXPECT_EQ(-1.0, value);
 }

@@ -1,0 +1,61 @@
+#include "run/data_file_name.h"
+
+#include "textio/console.h"
+#include "textio/io_status.h"
+
+namespace {
+
+constexpr int kDataChannel = 5;
+
+}  // namespace
+
+std::string trimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool resolveDataFileName(const Name12& record12, ArgumentQueue& arguments,
+                         DataFileName& resolved, std::string& failure) {
+  resolved = DataFileName{trimBlanks({record12.data(), record12.size()}), NameSource::Record12, 0};
+  if (!resolved.name.empty()) return true;
+
+  while (arguments.next < arguments.arguments.size()) {
+    const std::string& argument = arguments.arguments[arguments.next++];
+    if (trimBlanks(argument).empty()) continue;  // names no file, like a blank field
+    resolved = DataFileName{argument, NameSource::Argument, static_cast<int>(arguments.next)};
+    return true;
+  }
+
+  const std::string question = "File name missing or blank - please enter file name\r\nUNIT " +
+                               std::to_string(kDataChannel) + "? ";
+  for (;;) {
+    writeConsoleText(question);
+    std::string answer;
+    IoError error;
+    const IoStatus status = readConsoleLine(answer, error);
+    if (status == IoStatus::Error) {
+      failure = describeIoError(error);
+      return false;
+    }
+    resolved = DataFileName{trimBlanks(answer), NameSource::Console, 0};
+    if (!resolved.name.empty()) return true;
+    if (status == IoStatus::EndOfFile) {
+      failure = "no file name for unit " + std::to_string(kDataChannel) + ": standard input ended";
+      return false;
+    }
+  }
+}
+
+std::string describeNameSource(const DataFileName& name) {
+  switch (name.source) {
+    case NameSource::Record12:
+      return "parameter file record 12, initialDataFileName,";
+    case NameSource::Argument:
+      return "command-line argument " + std::to_string(name.argument);
+    case NameSource::Console:
+      return "the answer at the console";
+  }
+  return {};
+}

@@ -1,0 +1,28 @@
+#include "run/stop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "textio/console.h"
+#include "textio/output_file.h"
+
+void stopRun(const std::vector<std::string>& lines) {
+  discardOutputs();
+  // A console that cannot be finished must not hide the reason for the stop; the exit status
+  // says enough.
+  (void)finishConsole();
+  for (const std::string& line : lines) std::fprintf(stderr, "kelvara4: %s\n", line.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+void stopRunIfFailed(const IoError& error) {
+  if (error.failed()) stopRun({describeIoError(error)});
+}
+
+void refuseRunIf(const std::vector<std::string>& messages) {
+  if (messages.empty()) return;
+  std::vector<std::string> lines;
+  for (const std::string& message : messages) lines.push_back("run refused: " + message);
+  stopRun(lines);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "textio/io_status.h"
+
+// Ends the run early with exit status 1: removes the temporary files of outputs not yet
+// committed (so every earlier output stays as it was), ends the console's output, and writes
+// each line to standard error behind "kelvara4: ". The one place where the program ends
+// before its run sequence returns; only the run sequence calls it.
+[[noreturn]] void stopRun(const std::vector<std::string>& lines);
+
+// stopRun with the one line that describes `error`, when it is a failure; returns otherwise.
+void stopRunIfFailed(const IoError& error);
+
+// stopRun with each message behind "run refused: " when there is any; returns otherwise.
+void refuseRunIf(const std::vector<std::string>& messages);

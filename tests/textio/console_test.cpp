@@ -1,0 +1,66 @@
+#include "textio/console.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/console_capture.h"
+#include "textio/file_channel.h"
+
+TEST(Console, ShowsEachRecordWithoutItsFirstCharacter) {
+  ConsoleCapture console;
+  writeRecord(consoleChannel(), " first");
+  writeRecord(consoleChannel(), " second");
+  writeRecord(consoleChannel(), "x");
+  writeRecord(consoleChannel(), " continued");
+  EXPECT_EQ("first\r\nsecond\r\n\r\ncontinued", console.text());
+  EXPECT_FALSE(finishConsole().failed());
+  EXPECT_EQ("first\r\nsecond\r\n\r\ncontinued\r\n", console.text());
+  EXPECT_FALSE(finishConsole().failed());
+  EXPECT_EQ("first\r\nsecond\r\n\r\ncontinued\r\n", console.text());
+}
+
+TEST(Console, FinishWritesNothingWhenNoRecordWasShown) {
+  ConsoleCapture console;
+  EXPECT_FALSE(finishConsole().failed());
+  EXPECT_EQ("", console.text());
+}
+
+TEST(Console, QuestionEndsTheOpenLineFirst) {
+  ConsoleCapture console;
+  writeRecord(consoleChannel(), " shown");
+  writeConsoleText("Name? ");
+  writeConsoleText("Again? ");
+  EXPECT_FALSE(finishConsole().failed());
+  EXPECT_EQ("shown\r\nName? Again? \r\n", console.text());
+}
+
+TEST(Console, ReadsLinesOfStandardInput) {
+  ConsoleCapture console("  first  \r\n\nlast");
+  std::string line;
+  IoError error;
+  ASSERT_EQ(IoStatus::Ok, readConsoleLine(line, error));
+  EXPECT_EQ("  first  ", line);
+  ASSERT_EQ(IoStatus::Ok, readConsoleLine(line, error));
+  EXPECT_EQ("", line);
+  ASSERT_EQ(IoStatus::EndOfFile, readConsoleLine(line, error));  // no line feed after it
+  EXPECT_EQ("last", line);
+  EXPECT_EQ(IoStatus::EndOfFile, readConsoleLine(line, error));
+  EXPECT_EQ("", line);
+}
+
+// A console that cannot be written keeps its first failure for finishConsole.
+TEST(Console, KeepsTheFirstFailureToWrite) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  setConsoleStreams(full, nullptr);
+  writeRecord(consoleChannel(), " lost");
+  writeRecord(consoleChannel(), " lost too");
+  EXPECT_EQ("cannot write standard output: No space left on device",
+            describeIoError(finishConsole()));
+  setConsoleStreams(nullptr, nullptr);
+  std::fclose(full);
+}

@@ -1,0 +1,84 @@
+#include "textio/console.h"
+
+#include <cerrno>
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+// Characters of an answer kept; the rest of a longer line is passed over.
+constexpr size_t kLongestAnswer = 1 << 20;
+
+struct Console {
+  std::FILE* output = nullptr;  // nullptr: standard output
+  std::FILE* input = nullptr;   // nullptr: standard input
+  bool recordShown = false;     // a record was shown since the run began: the next starts a line
+  bool lineOpen = false;        // the last record shown has no line break after it yet
+  IoError error;                // the first failure to write
+};
+
+Console& console() {
+  static Console state;
+  return state;
+}
+
+std::FILE* out() { return console().output != nullptr ? console().output : stdout; }
+std::FILE* in() { return console().input != nullptr ? console().input : stdin; }
+
+void write(std::string_view text) {
+  Console& c = console();
+  if (text.empty() || c.error.failed()) return;
+  if (std::fwrite(text.data(), 1, text.size(), out()) != text.size()) {
+    c.error = IoError{"write", "", errno, {}};
+  }
+}
+
+}  // namespace
+
+void showConsoleRecord(std::string_view record) {
+  Console& c = console();
+  if (c.recordShown) write(kLineEnd);
+  write(record.substr(record.empty() ? 0 : 1));
+  c.recordShown = true;
+  c.lineOpen = true;
+}
+
+void writeConsoleText(std::string_view text) {
+  Console& c = console();
+  if (c.lineOpen) {
+    write(kLineEnd);
+    c.lineOpen = false;
+  }
+  write(text);
+  if (!c.error.failed() && std::fflush(out()) != 0) c.error = IoError{"write", "", errno, {}};
+}
+
+IoStatus readConsoleLine(std::string& line, IoError& error) {
+  line.clear();
+  int c;
+  while ((c = std::getc(in())) != EOF && c != '\n') {
+    if (line.size() < kLongestAnswer) line.push_back(static_cast<char>(c));
+  }
+  if (c == EOF && std::ferror(in())) {
+    error = IoError{"read", "", errno, {}};
+    return IoStatus::Error;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return c == EOF ? IoStatus::EndOfFile : IoStatus::Ok;
+}
+
+IoError finishConsole() {
+  Console& c = console();
+  if (c.recordShown) {
+    write(kLineEnd);
+    c.recordShown = false;
+    c.lineOpen = false;
+  }
+  if (std::fflush(out()) != 0 && !c.error.failed()) c.error = IoError{"write", "", errno, {}};
+  return c.error;
+}
+
+void setConsoleStreams(std::FILE* output, std::FILE* input) {
+  console() = Console{};
+  console().output = output;
+  console().input = input;
+}

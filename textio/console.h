@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "textio/io_status.h"
+
+// The console: standard output, record by record, and standard input for a question.
+//
+// The first character of every record controls the line and is not shown; every record starts
+// a new line: CR LF goes before every record but the first of the run, and once more when the
+// run ends, if any record was shown. A failure to write is kept and returned by finishConsole;
+// later writes do nothing.
+
+// Shows one record: " abc" shows "abc".
+void showConsoleRecord(std::string_view record);
+
+// Writes `text` as it stands (a question), after ending the line of the last record shown if
+// it has not been ended yet, and flushes standard output.
+void writeConsoleText(std::string_view text);
+
+// Reads one line of standard input into `line`, without its line feed and a carriage return
+// before it. Returns Ok, EndOfFile when standard input ended before a line feed (`line` then
+// holds the characters before the end, possibly none), or Error with `error` filled.
+// Characters past the first megabyte of a line are passed over.
+[[nodiscard]] IoStatus readConsoleLine(std::string& line, IoError& error);
+
+// Ends the console's output: CR LF once more if a record was shown since the run began (or
+// since the last finishConsole), then a flush. Returns the first failure to write standard
+// output in the run, if any.
+[[nodiscard]] IoError finishConsole();
+
+// Test hook: the console writes to `output` and reads from `input`; nullptr stands for standard
+// output and standard input (the default). Also forgets any earlier failure and line state.
+void setConsoleStreams(std::FILE* output, std::FILE* input);

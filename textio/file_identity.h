@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Which file a name stands for, judged by what the system opens rather than by how the name is
+// spelled: "./ring8.dat", "sub/../ring8.dat", an absolute path, a symbolic link or a hard link
+// to the same file all have one identity.
+
+// The entry that opening `name` for output creates or replaces: `name` with every symbolic link
+// at its end followed, a relative link target taken from the link's directory. A dangling link
+// gives the name the link would create.
+//   link "out.dat" -> "results/ring8.dat"  gives  "results/ring8.dat"
+// Returns false with errno set (ELOOP for a loop of links, ENAMETOOLONG) when the links cannot
+// be followed; a name that cannot be looked up (missing directory, no permission) is returned
+// as it is, for its open to fail with the system's reason.
+bool followLinks(const std::string& name, std::string& target);
+
+// An existing file by its device and inode; a file not yet there by the device and inode of its
+// directory and its last name component.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string lastComponent;  // only when !exists
+};
+
+// The identity of what `name` opens, links followed as followLinks does. Returns false when it
+// cannot be known (a loop of links, a directory that cannot be searched): the name then cannot
+// be opened either.
+bool identifyFile(const std::string& name, FileIdentity& identity);
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
+// The directory part and the last component of a name: "a/b/c" -> "a/b" and "c", "c" -> "."
+// and "c", "/c" -> "/" and "c".
+std::string directoryOf(const std::string& name);
+std::string lastComponentOf(const std::string& name);

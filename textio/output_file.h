@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "textio/io_status.h"
+
+// Output files appear whole or not at all. A regular file, or a name under which there is no
+// file yet, is written to a new temporary file created beside it, and commitOutputs renames
+// the temporary file over the name once every output of the run is complete. A run that
+// stops before then, or is ended by a signal it can catch, removes its temporary files, so
+// every file it would have written is left exactly as it was. A name that is a symbolic link
+// replaces the file the link leads to; the link stays. Named pipes, devices and other files
+// that are not regular files are written in place.
+//
+// Temporary files are created exclusively (a file or link already under the name is never
+// opened) and named ".<name>.kelvara4-XXXXXX", so that one left behind by a run killed
+// outright (SIGKILL) is recognisable and never taken for an output.
+
+// An output file as opened.
+struct OutputFile {
+  int fd = -1;         // where the records go; -1 when not open
+  int pending = -1;    // the replacement waiting for commitOutputs; -1 when written in place
+  bool replacesFile = false;  // a file was there under the name when it was opened
+};
+
+// Opens `name` for output: in place when it is a named pipe or a device (write-only, waiting
+// as pipes do for a reader), else through a new temporary file beside the file it replaces,
+// with the permission bits of that file (of a new file, when there is none: 0666 less the
+// umask). An existing file that the user may not write is not replaced: the open fails with
+// EACCES. Returns fd -1 and fills `error` when the output cannot be opened.
+OutputFile openOutputFile(const std::string& name, IoError& error);
+
+// Closes the file. A temporary file whose records all reached it (`complete`, and a close
+// that succeeds) waits for commitOutputs; any other stays only until discardOutputs. Returns
+// the failure of the close, if any.
+IoError closeOutputFile(OutputFile& file, const std::string& name, bool complete);
+
+// Renames every complete temporary file over its name, in the order the files were opened
+// (the initial-data file before the report). Returns the first failure; the temporary files
+// not yet renamed are then removed.
+IoError commitOutputs();
+
+// Removes every temporary file not yet renamed over its name. Called by every stop.
+void discardOutputs();
+
+// Prepares the process for writing outputs: a signal that ends the process (SIGHUP, SIGINT,
+// SIGQUIT, SIGTERM, SIGXCPU, SIGALRM) removes the temporary files first; SIGPIPE and SIGXFSZ
+// are ignored, so that a write to a pipe whose reader has gone, or past the file-size limit,
+// fails with its reason (EPIPE, EFBIG) like any other failed write. Notes the umask.
+void prepareForOutputs();
