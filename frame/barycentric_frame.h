@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // Non-dimensional units and masses, scaled and inclined state, barycentric shift, angular
 // momentum and residual momentum, in that order. Every body 1..bodyCount is moved into the

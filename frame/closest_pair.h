@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // The distance between bodies 2 and 3 and the closest pair of orbiting bodies, on the
 // physical positions of bodyState (metres). The result is that of testing every ordered pair

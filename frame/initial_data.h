@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "textio/io_status.h"
 
 // Radii, reserved fields, the largest mass and the fixed header values (everything the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // The Kepler-orbit layout: bodies spaced evenly in true anomaly on one orbit, body p+2
 // carried through p rotations. Writes bodyState rows 1 to N + 2.

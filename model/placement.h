@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // The rotation Rz(t) Rx(s u) of one vector, products and sums taken from the left in the
 // order of the pericentre layout:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // Built-in constants, as stored at the start of computeScales.
 constexpr double kPi = 3.141592653589793;            // the double nearest pi

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // Where the initial-data file's name came from.
 enum class NameSource { Record12, Argument, Console };

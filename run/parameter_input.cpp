@@ -6,14 +6,12 @@
 
 #include "run/data_file_name.h"
 #include "textio/file_channel.h"
-#include "textio/fixed_field.h"
 #include "textio/free_format.h"
 
 namespace {
 
 constexpr int kParameterChannel = 1;
 constexpr int kReportChannel = 3;
-constexpr int kRecordCount = 13;
 
 std::string_view nameOf(const Name12& field) { return {field.data(), field.size()}; }
 
@@ -47,54 +45,26 @@ void writeReadErrorRecord(FileChannel& channel, const RunState& run) {
 }  // namespace
 
 ParameterReadResult readParameters(RunState& run) {
-  static const LayoutString integerLayout = parseLayout("(59X,I12)");
-  static const LayoutString realLayout = parseLayout("(59X,D11.5)");
-  static const LayoutString textLayout = parseLayout("(59X,A12)");
-
-  struct Record {
-    const LayoutString* layout;
-    FieldTarget target;
-  };
-  // Record k of the file holds parameter k, its value in the field that starts in column 60.
-  const Record records[kRecordCount] = {
-      {&integerLayout, {.integer = &run.orbiterCount}},
-      {&realLayout, {.real = &run.totalMass}},
-      {&realLayout, {.real = &run.centralMassFraction}},
-      {&realLayout, {.real = &run.semiMajorAxisAu}},
-      {&realLayout, {.real = &run.eccentricity}},
-      {&realLayout, {.real = &run.turnFactor}},
-      {&realLayout, {.real = &run.tiltFactor}},
-      {&realLayout, {.real = &run.inclinationAngle}},
-      {&realLayout, {.real = &run.bodyDensity}},
-      {&integerLayout, {.integer = &run.layoutMode}},
-      {&realLayout, {.real = &run.headerParameter}},
-      {&textLayout, {.text = run.initialDataFileName.data(), .textLength = kNameLength}},
-      {&integerLayout, {.integer = &run.trailerParameter}},
-  };
-
   ParameterReadResult result;
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, trimmedName(run.parameterFileName)) !=
-      IoStatus::Ok) {
+  const std::string name = trimmedName(run.parameterFileName);
+  if (openExisting(channel, kParameterChannel, name) != IoStatus::Ok) {
     result.failure = closeChannel(channel);
     return result;
   }
-  for (const Record& record : records) {
-    const IoStatus status =
-        readFixedRecord(channel, *record.layout, std::span(&record.target, 1));
-    if (status != IoStatus::Ok) {
-      (void)closeChannel(channel);
-      writeReadErrorRecord(consoleChannel(), run);
-      FileChannel report;
-      if (openForOutput(report, kReportChannel, trimmedName(run.reportFileName)) == IoStatus::Ok) {
-        writeReadErrorRecord(report, run);
-      }
-      result.failure = closeChannel(report);
-      return result;
-    }
-  }
+  result.report = readParameterRecords(channel, run);
   (void)closeChannel(channel);
-  result.complete = true;
+  if (result.report.complete()) {
+    result.notes = impliedDecimalNotes(result.report, run);
+    return result;
+  }
+  result.readError = describeReadStop(result.report, name);
+  writeReadErrorRecord(consoleChannel(), run);
+  FileChannel report;
+  if (openForOutput(report, kReportChannel, trimmedName(run.reportFileName)) == IoStatus::Ok) {
+    writeReadErrorRecord(report, run);
+  }
+  result.failure = closeChannel(report);
   return result;
 }
 

@@ -1,19 +1,27 @@
 #pragma once
 
-#include "run/run_state.h"
+#include <string>
+#include <vector>
+
+#include "state/parameter_file.h"
+#include "state/run_state.h"
 #include "textio/io_status.h"
 
 // What came of reading the parameter file.
 struct ParameterReadResult {
-  bool complete = false;  // all thirteen records were read
+  ParameterFileReport report;      // what each record held; complete() when all were read
+  std::vector<std::string> notes;  // on a complete read: values probably not meant as read
+  std::string readError;           // on a failed read: the line that says where and why
   // When set, the run must stop with it: the parameter file could not be opened, or the
   // read-error record could not be written.
   IoError failure;
+
+  bool complete() const { return report.complete(); }
 };
 
 // Reads the thirteen parameters from the parameter file on channel 1. When a read fails, writes
 // the read-error record to the console and to the report file (which commitOutputs then puts
-// in place) and returns complete = false.
+// in place).
 [[nodiscard]] ParameterReadResult readParameters(RunState& run);
 
 // Replaces turnFactor by the first free-format value of the override file, when that file

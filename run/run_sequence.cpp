@@ -12,10 +12,11 @@
 #include "model/placement.h"
 #include "model/scales.h"
 #include "run/parameter_input.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "run/data_file_name.h"
 #include "run/stop.h"
 #include "run/validation.h"
+#include "state/parameter_table.h"
 #include "textio/console.h"
 #include "textio/output_file.h"
 #include "textio/report_writer.h"
@@ -68,14 +69,21 @@ int runProgram(std::span<const std::string> arguments) {
   refuseRunIf(checkReportFileName(run));
 
   const ParameterReadResult input = readParameters(run);
-  stopRunIfFailed(input.failure);
-  if (!input.complete) {
+  if (input.failure.failed()) {
+    std::vector<std::string> lines;
+    if (!input.readError.empty()) lines.push_back(input.readError);
+    lines.push_back(describeIoError(input.failure));
+    stopRun(lines);
+  }
+  if (!input.complete()) {
     // The read-error record has gone to the console and the report file; no initial-data
-    // file was written, so the run reports failure.
+    // file was written, so the run reports failure, and says where and why the read stopped.
     stopRunIfFailed(commitOutputs());
     stopRunIfFailed(finishConsole());
+    writeStandardError(input.readError);
     return 1;
   }
+  for (const std::string& note : input.notes) writeNote(note);
   applyOverride(run);
 
   // Refuse parameters outside the ranges in which the formulas hold before anything is

@@ -11,8 +11,7 @@ void stopRun(const std::vector<std::string>& lines) {
   // A console that cannot be finished must not hide the reason for the stop; the exit status
   // says enough.
   (void)finishConsole();
-  for (const std::string& line : lines) std::fprintf(stderr, "kelvara4: %s\n", line.c_str());
-  std::fflush(stderr);
+  for (const std::string& line : lines) writeStandardError(line);
   std::exit(1);
 }
 
@@ -25,4 +24,11 @@ void refuseRunIf(const std::vector<std::string>& messages) {
   std::vector<std::string> lines;
   for (const std::string& message : messages) lines.push_back("run refused: " + message);
   stopRun(lines);
+}
+
+void writeNote(const std::string& note) { writeStandardError("note: " + note); }
+
+void writeStandardError(const std::string& line) {
+  std::fprintf(stderr, "kelvara4: %s\n", line.c_str());
+  std::fflush(stderr);
 }

@@ -16,3 +16,10 @@ void stopRunIfFailed(const IoError& error);
 
 // stopRun with each message behind "run refused: " when there is any; returns otherwise.
 void refuseRunIf(const std::vector<std::string>& messages);
+
+// Writes "kelvara4: note: " and `note` as one line to standard error: a run that goes on, but
+// probably not as the user meant.
+void writeNote(const std::string& note);
+
+// Writes "kelvara4: " and `line` as one line to standard error.
+void writeStandardError(const std::string& line);

@@ -4,42 +4,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "state/parameter_table.h"
 #include "textio/file_identity.h"
 
 namespace {
 
-// Shortest text that reads back as the same double ("0.25", "-1e+300"); "NaN", "infinity" or
-// "-infinity" for values that are not finite.
-std::string showReal(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0.0 ? "infinity" : "-infinity";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
 std::string trimmed(const Name12& field) { return trimBlanks({field.data(), field.size()}); }
-
-// One refused parameter: "record 5, eccentricity, is 1: it must lie above -1 and below 1".
-std::string refusal(int record, std::string_view name, std::string_view value,
-                    std::string_view range) {
-  std::string message = "parameter file record ";
-  message += std::to_string(record);
-  message += ", ";
-  message.append(name);
-  message += ", is ";
-  message.append(value);
-  message += ": it must be ";
-  message.append(range);
-  return message;
-}
-
-void checkReal(std::vector<std::string>& messages, int record, std::string_view name,
-               double value, bool valid, std::string_view range) {
-  if (!std::isfinite(value) || !valid) {
-    messages.push_back(refusal(record, name, showReal(value), range));
-  }
-}
 
 // Whether writing `output` would land on the file `other` names: the same existing file,
 // or the same name in the same directory for files not there yet. Names whose file cannot be
@@ -94,34 +64,6 @@ class FiniteCheck {
 };
 
 }  // namespace
-
-std::vector<std::string> checkParameters(const RunState& run) {
-  std::vector<std::string> messages;
-  if (run.orbiterCount < 1 || run.orbiterCount > kMaxOrbiters) {
-    messages.push_back(refusal(1, "orbiterCount (number of orbiting bodies)",
-                               std::to_string(run.orbiterCount),
-                               "from 1 to " + std::to_string(kMaxOrbiters)));
-  }
-  checkReal(messages, 2, "totalMass (total mass, kg)", run.totalMass, run.totalMass > 0.0,
-            "above 0");
-  checkReal(messages, 3, "centralMassFraction (central body's share of the mass)",
-            run.centralMassFraction,
-            run.centralMassFraction >= 0.0 && run.centralMassFraction <= 1.0, "from 0 to 1");
-  checkReal(messages, 4, "semiMajorAxisAu (semi-major axis, AU)", run.semiMajorAxisAu,
-            run.semiMajorAxisAu > 0.0, "above 0");
-  checkReal(messages, 5, "eccentricity", run.eccentricity,
-            run.eccentricity > -1.0 && run.eccentricity < 1.0, "above -1 and below 1");
-  checkReal(messages, 6, "turnFactor (turn between orbits; the override file may set it)",
-            run.turnFactor, true, "a finite number");
-  checkReal(messages, 7, "tiltFactor (tilt between orbits)", run.tiltFactor, true,
-            "a finite number");
-  checkReal(messages, 8, "inclinationAngle (inclination, rad)", run.inclinationAngle, true,
-            "a finite number");
-  checkReal(messages, 9, "bodyDensity (density of the bodies, kg/m^3)", run.bodyDensity,
-            run.bodyDensity > 0.0, "above 0");
-  checkReal(messages, 11, "headerParameter", run.headerParameter, true, "a finite number");
-  return messages;
-}
 
 std::vector<std::string> checkReportFileName(const RunState& run) {
   const std::string report = trimmed(run.reportFileName);

@@ -4,14 +4,10 @@
 #include <vector>
 
 #include "run/data_file_name.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 // Longest name the initial-data file may have.
 constexpr int kMaxFileNameLength = 259;
-
-// The messages refusing a run whose parameters lie outside the ranges in which the formulas
-// hold, one per offending parameter; empty when every parameter is valid.
-std::vector<std::string> checkParameters(const RunState& run);
 
 // The messages refusing a run whose report file would land on the parameter or override file
 // (a link to it, dangling links followed to the file they would create); empty otherwise.

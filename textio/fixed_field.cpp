@@ -1,6 +1,8 @@
 #include "textio/fixed_field.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -137,14 +139,16 @@ struct RecordCursor {
 
 // Collects the text of a numeric field of `width` columns: blanks and tabs dropped, ended early
 // by the end of the record or by a comma, which is consumed. EndOfFile on a character of
-// code 26.
-IoStatus collectNumericField(RecordCursor& cursor, int width, std::string& text) {
+// code 26. `raw` gets the characters of the columns read, the comma left out.
+IoStatus collectNumericField(RecordCursor& cursor, int width, std::string& text, std::string& raw) {
   text.clear();
+  raw.clear();
   const size_t end =
       cursor.column + std::min<size_t>(static_cast<size_t>(width), cursor.remaining());
   while (cursor.column < end) {
     const char c = cursor.record[cursor.column++];
     if (c == ',') break;
+    raw += c;
     if (c == kEndOfFileMark) return IoStatus::EndOfFile;
     if (c == ' ' || c == '\t') continue;
     text += c;
@@ -183,19 +187,40 @@ void readTextField(RecordCursor& cursor, int width, char* target, int length) {
   cursor.column = fieldEnd;
 }
 
+// Why `text` did not convert in a field of `kind`.
+FieldProblem classifyFailure(LayoutItem::Kind kind, const std::string& text) {
+  if (kind == LayoutItem::Kind::Integer) {
+    // A sign and digits only: the number is too large for an integer.
+    const size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (digits < text.size() && text.find_first_not_of("0123456789", digits) == std::string::npos) {
+      return FieldProblem::IntegerOutOfRange;
+    }
+    return isRealText(text) ? FieldProblem::RealInInteger : FieldProblem::NotANumber;
+  }
+  return isRealText(text) ? FieldProblem::RealTooLarge : FieldProblem::NotANumber;
+}
+
 // Reads one integer or real field into its target. Error also when the target has no pointer
 // of the field's kind.
-IoStatus readNumericField(RecordCursor& cursor, const LayoutItem& item, const FieldTarget& target) {
-  std::string text;
-  const IoStatus collected = collectNumericField(cursor, item.width, text);
-  if (collected != IoStatus::Ok) return collected;
+IoStatus readNumericField(RecordCursor& cursor, const LayoutItem& item, const FieldTarget& target,
+                          FieldReport& report) {
+  std::string& text = report.collected;
+  const IoStatus collected = collectNumericField(cursor, item.width, text, report.text);
+  if (collected != IoStatus::Ok) {
+    report.problem = FieldProblem::EndOfFileMark;
+    return collected;
+  }
+  IoStatus status;
   if (item.kind == LayoutItem::Kind::Integer) {
     if (target.integer == nullptr) return IoStatus::Error;
-    return convertIntegerText(text, *target.integer);
+    status = convertIntegerText(text, *target.integer);
+  } else {
+    if (target.real == nullptr) return IoStatus::Error;
+    supplyLeadingZero(text);
+    status = convertRealText(text, item.decimals, *target.real);
   }
-  if (target.real == nullptr) return IoStatus::Error;
-  supplyLeadingZero(text);
-  return convertRealText(text, item.decimals, *target.real);
+  if (status != IoStatus::Ok) report.problem = classifyFailure(item.kind, text);
+  return status;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,6 +414,11 @@ LayoutString parseLayout(std::string_view text) {
   return layout;
 }
 
+bool isRealText(std::string_view text) {
+  RealSyntax syntax;
+  return !text.empty() && matchReal(text, syntax);
+}
+
 IoStatus convertIntegerText(std::string_view text, int& target) {
   if (text.empty()) {
     target = 0;
@@ -471,13 +501,14 @@ IoStatus convertRealText(std::string_view text, int impliedDecimals, double& tar
 }
 
 IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
-                            std::span<const FieldTarget> targets) {
+                            std::span<const FieldTarget> targets, std::span<FieldReport> reports) {
   if (!layout.valid) return IoStatus::Error;
   // A carriage return ends the record's data wherever it stands: what follows it reads as
   // blanks, like the columns past the end of a short record.
   record = record.substr(0, record.find('\r'));
   RecordCursor cursor{record, 0};
   size_t next = 0;  // the target of the next data item
+  FieldReport unused;
   for (const LayoutItem& item : layout.items) {
     if (item.kind == LayoutItem::Kind::Skip) {
       cursor.column += std::min<size_t>(static_cast<size_t>(item.width), cursor.remaining());
@@ -485,25 +516,83 @@ IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
     }
     // More data items than targets: the read ends with the targets.
     if (next == targets.size()) break;
+    FieldReport& report = next < reports.size() ? reports[next] : unused;
     const FieldTarget& target = targets[next++];
+    report = FieldReport{};
+    report.firstColumn = static_cast<int>(cursor.column) + 1;
     if (item.kind == LayoutItem::Kind::Text) {
       if (target.text == nullptr) return IoStatus::Error;
+      const size_t start = cursor.column;
       readTextField(cursor, item.width, target.text, target.textLength);
+      report.text = std::string(record.substr(start, cursor.column - start));
+      report.lastColumn = static_cast<int>(cursor.column);
       continue;
     }
-    const IoStatus status = readNumericField(cursor, item, target);
+    const IoStatus status = readNumericField(cursor, item, target, report);
+    report.lastColumn = static_cast<int>(cursor.column);
     if (status != IoStatus::Ok) return status;
   }
   return IoStatus::Ok;
 }
 
 IoStatus readFixedRecord(FileChannel& channel, const LayoutString& layout,
-                         std::span<const FieldTarget> targets) {
+                         std::span<const FieldTarget> targets, std::span<FieldReport> reports) {
   if (!layout.valid) return IoStatus::Error;
   std::string record;
   const IoStatus status = readRecord(channel, record);
   if (status != IoStatus::Ok) return status;
-  return convertFixedRecord(record, layout, targets);
+  return convertFixedRecord(record, layout, targets, reports);
+}
+
+namespace {
+
+// "5" -> "5.0"; "1.5" stays: the mantissa of a real text gets a decimal point.
+std::string withDecimalPoint(std::string mantissa) {
+  if (mantissa.find('.') == std::string::npos) mantissa += ".0";
+  return mantissa;
+}
+
+// Whether `text` reads back as exactly `value` in a real field.
+bool readsBackAs(const std::string& text, double value) {
+  double back = 0.0;
+  return convertRealText(text, 0, back) == IoStatus::Ok &&
+         std::bit_cast<uint64_t>(back) == std::bit_cast<uint64_t>(value);
+}
+
+}  // namespace
+
+std::string shortestRealFieldText(double value, int width) {
+  if (!std::isfinite(value) || width < 1) return {};
+  char buffer[64];
+  // 1234.5 -> "1234.5"; 1.98892e+30 -> "1988920000000000000000000000000.0"
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  const std::string fixed =
+      result.ec == std::errc() ? withDecimalPoint(std::string(buffer, result.ptr)) : std::string();
+  // 1.98892e+30 -> "1.98892E30"; 5e-05 -> "5.0E-5"
+  result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string scientific;
+  if (result.ec == std::errc()) {
+    const std::string text(buffer, result.ptr);
+    const size_t e = text.find('e');
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    scientific = withDecimalPoint(text.substr(0, e)) + "E" + std::to_string(exponent);
+  }
+  std::string best;
+  for (const std::string& candidate : {fixed, scientific}) {
+    if (candidate.empty() || candidate.size() > static_cast<size_t>(width)) continue;
+    if (!readsBackAs(candidate, value)) continue;
+    if (best.empty() || candidate.size() < best.size()) best = candidate;
+  }
+  if (best.empty()) {
+    // "0.0123456789" -> ".0123456789", "-0.5" -> "-.5"
+    std::string shorter = fixed;
+    const size_t zero = shorter.find("0.");
+    if (zero <= 1 && (zero == 0 || shorter[0] == '-')) shorter.erase(zero, 1);
+    if (shorter.size() <= static_cast<size_t>(width) && readsBackAs(shorter, value)) {
+      best = shorter;
+    }
+  }
+  return best;
 }
 
 std::string formatIntegerField(int value, int width) {

@@ -44,20 +44,44 @@ struct FieldValue {
   double real = 0.0;
 };
 
+// Why a numeric field gave no value.
+enum class FieldProblem {
+  None,
+  NotANumber,        // the text is no number of the field's kind
+  RealInInteger,     // an integer field holding a real ("12.0", "1E3")
+  IntegerOutOfRange, // an integer outside -2147483648 to 2147483647
+  RealTooLarge,      // a real beyond the largest double
+  EndOfFileMark,     // a character of code 26
+};
+
+// What a read found in one data field, for messages about it.
+struct FieldReport {
+  int firstColumn = 0;    // the first column of the field, from 1
+  int lastColumn = 0;     // the last column read: a comma or the record's end may come first
+  std::string text;       // the characters of those columns as they stand (the comma left out)
+  std::string collected;  // of a numeric field: the text converted (blanks dropped, a leading
+                          // "0" supplied)
+  FieldProblem problem = FieldProblem::None;
+};
+
 // Converts the characters of one record by `layout` into the targets, one per data item in
 // order (skip items take none; data items past the last target are not read). A numeric item
 // needs a target of its kind (integer or real pointer), a text item a text pointer; a
 // mismatch is Error. Returns Ok, Error (a field that does not convert, or an invalid layout:
 // that target keeps its value, targets of earlier items stay stored, later items are not
 // read) or EndOfFile (a character of code 26 in a numeric field). Missing columns at the end
-// of the record read as blanks.
+// of the record read as blanks. When `reports` is given, reports[k] tells what the field of
+// the k-th target held, up to the field that failed.
 [[nodiscard]] IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
-                                          std::span<const FieldTarget> targets);
+                                          std::span<const FieldTarget> targets,
+                                          std::span<FieldReport> reports = {});
 
 // Reads the next record of the channel and converts it. EndOfFile when no record is left;
-// Error from the channel as it comes. An invalid layout gives Error without reading.
+// Error from the channel as it comes (channel.error tells why). An invalid layout gives Error
+// without reading.
 [[nodiscard]] IoStatus readFixedRecord(FileChannel& channel, const LayoutString& layout,
-                                       std::span<const FieldTarget> targets);
+                                       std::span<const FieldTarget> targets,
+                                       std::span<FieldReport> reports = {});
 
 // The characters of one record holding `values` by `layout` (no terminator, no padding).
 // nX gives n blanks. Values past the last data item are ignored; the record ends at the first
@@ -76,6 +100,13 @@ void writeFixedRecord(FileChannel& channel, const LayoutString& layout,
 // NaN or an infinity, give w asterisks. (d = 0 writes no digits; the exponent is then that of
 // the value rounded to one digit.)
 std::string formatRealField(double value, int width, int decimals);
+// The shortest text with a decimal point that reads back (as a real field does) as exactly
+// `value` and fits in `width` columns: the shortest digits of the value, in fixed form or with
+// an exponent, whichever is shorter ("5.0", "0.25", "1.98892E30", "1.0E-5"); a fixed form
+// without its leading zero (".0123456789") only when nothing else fits. Empty when no text
+// fits, or the value is not finite.
+std::string shortestRealFieldText(double value, int width);
+
 // The text of an integer field Iw, e.g. -12 in I4 gives " -12"; w asterisks when too long.
 std::string formatIntegerField(int value, int width);
 
@@ -94,3 +125,6 @@ std::string formatIntegerField(int value, int width);
 // Returns Ok, or Error (no match, out of range, real too large) leaving the target unchanged.
 [[nodiscard]] IoStatus convertIntegerText(std::string_view text, int& target);
 [[nodiscard]] IoStatus convertRealText(std::string_view text, int impliedDecimals, double& target);
+
+// Whether `text` has the form of a real as convertRealText takes it (whatever its size).
+bool isRealText(std::string_view text);

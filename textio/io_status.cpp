@@ -9,7 +9,9 @@ std::string describeIoError(const IoError& error) {
   } else {
     line += error.operation == "read" ? " standard input" : " standard output";
   }
-  line += ": ";
-  line += error.reason.empty() ? std::strerror(error.errorNumber) : error.reason;
-  return line;
+  return line + ": " + describeIoReason(error);
+}
+
+std::string describeIoReason(const IoError& error) {
+  return error.reason.empty() ? std::string(std::strerror(error.errorNumber)) : error.reason;
 }

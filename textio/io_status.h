@@ -21,3 +21,6 @@ struct IoError {
 //   "cannot write file 'ring8.dat': No space left on device"
 //   "cannot write standard output: Broken pipe", "cannot read standard input: ..."
 std::string describeIoError(const IoError& error);
+
+// The reason alone: "No space left on device", "line 2 is longer than 1048576 characters".
+std::string describeIoReason(const IoError& error);

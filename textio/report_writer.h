@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "textio/io_status.h"
 
 // Writes the report file on channel 3: the coordinate table of slots 1 to N+2, then the

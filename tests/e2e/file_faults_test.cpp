@@ -85,7 +85,10 @@ TEST(FileFaults, EmptyParameterFileGivesTheReadErrorRecord) {
   const RunResult result = runProgram(run.path());
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(expectedFile("readErrorRecord1", ".stdout"), result.out);
-  EXPECT_EQ("", result.err);
+  EXPECT_EQ(
+      "kelvara4: cannot read the parameter file Kelvara4.dat: the file ends before record 1, "
+      "orbiterCount (13 records are needed)\n",
+      result.err);
   auto after = faults::snapshot(run.path());
   EXPECT_EQ((std::vector<std::string>{"Kelvara4.dat", "Kelvara4Err"}), faults::namesIn(run.path()));
   EXPECT_EQ(expectedFile("readErrorRecord1", "Kelvara4Err"), after["Kelvara4Err"].content);
@@ -127,13 +130,13 @@ TEST(FileFaults, ReportFileNameTakenByADirectoryStopsTheRun) {
     const char* what;
     std::string parameters;
     std::string out;
-    std::vector<std::string> files;  // what the directory holds afterwards
+    std::string cause;  // the line before the failure on standard error
   };
   const Case cases[] = {
-      {"complete run", readFile(kCases / "periN4" / "Kelvara4.dat"), "",
-       {"Kelvara4.dat", "Kelvara4Err"}},
+      {"complete run", readFile(kCases / "periN4" / "Kelvara4.dat"), "", ""},
       {"read-error path", "", expectedFile("readErrorRecord1", ".stdout"),
-       {"Kelvara4.dat", "Kelvara4Err"}},
+       "kelvara4: cannot read the parameter file Kelvara4.dat: the file ends before record 1, "
+       "orbiterCount (13 records are needed)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,8 +146,9 @@ TEST(FileFaults, ReportFileNameTakenByADirectoryStopsTheRun) {
     const RunResult result = runProgram(dir.path());
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(c.out, result.out);
-    EXPECT_EQ("kelvara4: cannot open file 'Kelvara4Err': Is a directory\n", result.err);
-    EXPECT_EQ(c.files, faults::namesIn(dir.path()));
+    EXPECT_EQ(c.cause + "kelvara4: cannot open file 'Kelvara4Err': Is a directory\n", result.err);
+    EXPECT_EQ((std::vector<std::string>{"Kelvara4.dat", "Kelvara4Err"}),
+              faults::namesIn(dir.path()));
     EXPECT_TRUE(fs::is_empty(dir.path() / "Kelvara4Err"));
   }
 }

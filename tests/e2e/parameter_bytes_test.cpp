@@ -121,15 +121,20 @@ TEST(ParameterBytes, OverlongAndEndlessLinesEndTheReadInBoundedMemory) {
     bool longOverride;  // an override file of one line of kLong digits
     const char* endless;       // a device linked as the parameter or override file, or null
     const char* expectedCase;  // whose expected files the run must give
+    const char* err;
   };
+  const std::string longLine =
+      "kelvara4: cannot read the parameter file Kelvara4.dat: record 1, orbiterCount: line 1 is "
+      "longer than 1048576 characters\n";
   const Case cases[] = {
       // Record 1 holds its value in columns 60 to 71, then 100 MB more.
       {"long record 1", longRecordHead, '.', parameters.substr(firstLineEnd), false, nullptr,
-       "readErrorRecord1"},
-      {"long override line", parameters, '\n', "", true, nullptr, "periN4"},
-      {"one long line", "", 'x', "", false, nullptr, "readErrorRecord1"},
-      {"endless parameter file", "", '\n', "", false, "Kelvara4.dat", "readErrorRecord1"},
-      {"endless override file", parameters, '\n', "", false, "file_okf.dat", "periN4"},
+       "readErrorRecord1", longLine.c_str()},
+      {"long override line", parameters, '\n', "", true, nullptr, "periN4", ""},
+      {"one long line", "", 'x', "", false, nullptr, "readErrorRecord1", longLine.c_str()},
+      {"endless parameter file", "", '\n', "", false, "Kelvara4.dat", "readErrorRecord1",
+       longLine.c_str()},
+      {"endless override file", parameters, '\n', "", false, "file_okf.dat", "periN4", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +152,7 @@ TEST(ParameterBytes, OverlongAndEndlessLinesEndTheReadInBoundedMemory) {
     const bool complete = !fs::exists(expected / ".status");
     EXPECT_EQ(complete ? 0 : 1, run.result.status);
     EXPECT_EQ(complete ? "" : readFile(expected / ".stdout"), run.result.out);
-    EXPECT_EQ("", run.result.err);
+    EXPECT_EQ(c.err, run.result.err);
     for (const auto& entry : fs::directory_iterator(expected)) {
       const std::string name = entry.path().filename().string();
       if (name[0] == '.') continue;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/scales.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace layout_test {
 

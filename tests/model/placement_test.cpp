@@ -9,7 +9,7 @@
 
 #include "model/kepler_layout.h"
 #include "model/scales.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "tests/model/layout_test_support.h"
 
 namespace {

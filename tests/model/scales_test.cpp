@@ -5,11 +5,11 @@
 #include <cmath>
 #include <memory>
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace {
 
-struct Parameters {
+struct ScaleInputs {
   int orbiterCount = 7;
   double totalMass = 2.0e30;
   double centralMassFraction = 0.999;
@@ -19,7 +19,7 @@ struct Parameters {
   double tiltFactor = 0.21;
 };
 
-std::unique_ptr<RunState> scalesFor(const Parameters& p) {
+std::unique_ptr<RunState> scalesFor(const ScaleInputs& p) {
   auto run = std::make_unique<RunState>();
   run->orbiterCount = p.orbiterCount;
   run->totalMass = p.totalMass;
@@ -40,7 +40,7 @@ double gravParamOf(const RunState& run) {
 }  // namespace
 
 TEST(ComputeScales, StoresBuiltInConstants) {
-  const auto run = scalesFor(Parameters{});
+  const auto run = scalesFor(ScaleInputs{});
   EXPECT_EQ(3.141592653589793, run->pi);
   EXPECT_EQ(6.283185307179586, run->twoPi);
   EXPECT_EQ(6.67259e-11, run->gravConst);
@@ -58,10 +58,10 @@ TEST(ComputeScales, StoresBuiltInConstants) {
 // The last digits of every derived value are fixed by the grouping of its formula: each
 // expected value below is built one rounded operation at a time in that grouping.
 TEST(ComputeScales, EvaluatesEachFormulaInItsWrittenGrouping) {
-  const Parameters cases[] = {{7, 2.0e30, 0.999, 5.2, 0.3, 0.37, 0.21},
+  const ScaleInputs cases[] = {{7, 2.0e30, 0.999, 5.2, 0.3, 0.37, 0.21},
                               {13, 1.989e30, 0.9, 0.387, 0.123456, 1.7, -0.3},
                               {999, 3.3e29, 0.75, 30.07, -0.37, 0.01, 2.5}};
-  for (const Parameters& p : cases) {
+  for (const ScaleInputs& p : cases) {
     SCOPED_TRACE(p.orbiterCount);
     const auto run = scalesFor(p);
     const double n = p.orbiterCount;
@@ -124,19 +124,19 @@ TEST(ComputeScales, SumsTheRingPull) {
       {1, 0.0}, {2, 0.25}, {3, 1.0 / std::sqrt(3.0)}, {4, (1.0 + 2.0 * std::sqrt(2.0)) / 4.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orbiterCount);
-    Parameters p;
+    ScaleInputs p;
     p.orbiterCount = c.orbiterCount;
     const auto run = scalesFor(p);
     EXPECT_NEAR(c.ringSum, run->ringSum, 1e-15);
     EXPECT_EQ(c.orbiterCount + 1, run->bodyCount);
   }
   // One and two orbiting bodies give the exact values.
-  EXPECT_EQ(0.0, scalesFor(Parameters{1})->ringSum);
-  EXPECT_EQ(0.25, scalesFor(Parameters{2})->ringSum);
+  EXPECT_EQ(0.0, scalesFor(ScaleInputs{1})->ringSum);
+  EXPECT_EQ(0.25, scalesFor(ScaleInputs{2})->ringSum);
 }
 
 TEST(ComputeScales, SingleOrbiterFeelsOnlyTheCentralBody) {
-  const auto run = scalesFor(Parameters{1});
+  const auto run = scalesFor(ScaleInputs{1});
   EXPECT_EQ(run->twoPi, run->angleStep);
   EXPECT_EQ(run->orbitersTotalMass, run->orbiterMass);
   EXPECT_EQ(-(run->centralMass * kGravConst), run->negGravParam);
@@ -146,7 +146,7 @@ TEST(ComputeScales, GivesThePericentreAndPeriodOfTheReferenceOrbit) {
   const double eccentricities[] = {0.3, 0.0, -0.4, 0.95};
   for (double e : eccentricities) {
     SCOPED_TRACE(e);
-    Parameters p;
+    ScaleInputs p;
     p.eccentricity = e;
     const auto run = scalesFor(p);
     const double a = run->semiMajorAxis;
@@ -164,7 +164,7 @@ TEST(ComputeScales, GivesThePericentreAndPeriodOfTheReferenceOrbit) {
 }
 
 TEST(ComputeScales, NegativeEccentricityStartsAtTheFarEnd) {
-  Parameters p;
+  ScaleInputs p;
   p.eccentricity = -0.4;
   const auto run = scalesFor(p);
   EXPECT_NEAR(1.4 * run->semiMajorAxis, run->periDistance, 1e-14 * run->semiMajorAxis);
@@ -173,7 +173,7 @@ TEST(ComputeScales, NegativeEccentricityStartsAtTheFarEnd) {
 }
 
 TEST(ComputeScales, CircularOrbitIdentitiesHoldExactly) {
-  Parameters p;
+  ScaleInputs p;
   p.eccentricity = 0.0;
   const auto run = scalesFor(p);
   EXPECT_EQ(-1.0, run->eccFactor);
@@ -184,7 +184,7 @@ TEST(ComputeScales, CircularOrbitIdentitiesHoldExactly) {
 }
 
 TEST(ComputeScales, AllMassInTheCentreLeavesMasslessOrbiters) {
-  Parameters p;
+  ScaleInputs p;
   p.centralMassFraction = 1.0;
   const auto run = scalesFor(p);
   EXPECT_EQ(p.totalMass, run->centralMass);
@@ -194,7 +194,7 @@ TEST(ComputeScales, AllMassInTheCentreLeavesMasslessOrbiters) {
 }
 
 TEST(ComputeScales, ZeroTurnAndTiltGiveUnitCosinesAndZeroSines) {
-  Parameters p;
+  ScaleInputs p;
   p.turnFactor = 0.0;
   p.tiltFactor = 0.0;
   const auto run = scalesFor(p);
@@ -207,7 +207,7 @@ TEST(ComputeScales, ZeroTurnAndTiltGiveUnitCosinesAndZeroSines) {
 }
 
 TEST(ComputeScales, TurnAndTiltAreMultiplesOfTheAngleStep) {
-  Parameters p;
+  ScaleInputs p;
   p.orbiterCount = 12;
   p.turnFactor = 1.5;
   p.tiltFactor = -0.5;

@@ -64,7 +64,7 @@ class ParameterInput : public testing::Test {
 TEST_F(ParameterInput, ReadsThirteenRecordsByColumn) {
   // A fourteenth record and text after the field change nothing.
   writeFile("Kelvara4.dat", completeFile() + record("garbage that is never read"));
-  ASSERT_TRUE(readParameters(*run_).complete);
+  ASSERT_TRUE(readParameters(*run_).complete());
   EXPECT_EQ(7, run_->orbiterCount);
   EXPECT_EQ(1.98892e30, run_->totalMass);
   EXPECT_EQ(0.99, run_->centralMassFraction);
@@ -106,7 +106,7 @@ TEST_F(ParameterInput, ReadsFieldsByTheirColumnRules) {
     run_ = std::make_unique<RunState>();
     setName(run_->parameterFileName, "Kelvara4.dat");
     setName(run_->reportFileName, "Kelvara4Err");
-    ASSERT_TRUE(readParameters(*run_).complete);
+    ASSERT_TRUE(readParameters(*run_).complete());
     EXPECT_EQ(c.value, run_->semiMajorAxisAu);
   }
 }
@@ -114,7 +114,7 @@ TEST_F(ParameterInput, ReadsFieldsByTheirColumnRules) {
 TEST_F(ParameterInput, BlankNameRecordIsNoFailure) {
   for (const std::string& twelve : {record("            "), std::string(30, '.') + "\n"}) {
     writeFile("Kelvara4.dat", fileWithRecord(12, twelve));
-    ASSERT_TRUE(readParameters(*run_).complete);
+    ASSERT_TRUE(readParameters(*run_).complete());
     EXPECT_EQ(std::string(12, ' '), std::string(run_->initialDataFileName.data(), kNameLength));
   }
 }
@@ -140,7 +140,7 @@ TEST_F(ParameterInput, OverrideReplacesTurnFactorOrIsSilentlySkipped) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("file_okf.dat");
     if (c.override != nullptr) writeFile("file_okf.dat", c.override);
-    ASSERT_TRUE(readParameters(*run_).complete);
+    ASSERT_TRUE(readParameters(*run_).complete());
     testing::internal::CaptureStdout();
     applyOverride(*run_);
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
@@ -157,6 +157,7 @@ TEST(ReadErrorRecord, GoesToConsoleAndReportAndExitsWithOne) {
     const char* what;
     std::string file;
     std::vector<std::string> lines;  // the report's lines, without CR LF
+    const char* cause;               // the line on standard error
   };
   std::vector<std::string> twelve = completeRecords();
   twelve.pop_back();
@@ -165,19 +166,23 @@ TEST(ReadErrorRecord, GoesToConsoleAndReportAndExitsWithOne) {
        fileWithRecord(4, record("abc")),
        {" *01Rt Error reading file Kelvara4.dat ***           7   1.988920000000000E+030",
         "   9.900000000000000E-001" + zero + zero, zero + zero + zero,
-        zero + zero + zero + nul.substr(0, 4), " " + nul.substr(4) + "          0"}},
+        zero + zero + zero + nul.substr(0, 4), " " + nul.substr(4) + "          0"},
+       "record 4, semiMajorAxisAu, columns 60-62 hold \"abc\": not a number"},
       {"record 1 does not convert",
        fileWithRecord(1, record("1.0")),
        {" *01Rt Error reading file Kelvara4.dat ***           0" + zero, zero + zero + zero,
         zero + zero + zero, zero + zero + zero + nul.substr(0, 4),
-        " " + nul.substr(4) + "          0"}},
+        " " + nul.substr(4) + "          0"},
+       "record 1, orbiterCount, columns 60-62 hold \"1.0\": a real in an integer field (write "
+       "the whole number without a decimal point or exponent)"},
       {"twelve records",
        joined(twelve),
        {" *01Rt Error reading file Kelvara4.dat ***           7   1.988920000000000E+030",
         "   9.900000000000000E-001        2.500000000000000" + zero,
         "   1.000000000000000E-001   2.500000000000000E-001   5.000000000000000E-002",
         "   3.000000000000000E-001     1000.000000000000000   5.000000000000000E-001data",
-        " .dat" + std::string(4 + 10, ' ') + "0"}},
+        " .dat" + std::string(4 + 10, ' ') + "0"},
+       "the file ends before record 13, trailerParameter (13 records are needed)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,7 +198,9 @@ TEST(ReadErrorRecord, GoesToConsoleAndReportAndExitsWithOne) {
     console += "\r\n";
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(console, result.out);
-    EXPECT_EQ("", result.err);
+    EXPECT_EQ(std::string("kelvara4: cannot read the parameter file Kelvara4.dat: ") + c.cause +
+                  "\n",
+              result.err);
     EXPECT_EQ(report, readFile(dir.path() / "Kelvara4Err"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "data.dat"));
   }

@@ -16,7 +16,7 @@
 #include "frame/initial_data.h"
 #include "model/placement.h"
 #include "model/scales.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace {
 

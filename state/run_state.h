@@ -3,16 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "run/one_based.h"
+#include "state/one_based.h"
+#include "state/parameters.h"
 
-// Per-body tables have room for 1000 orbiting bodies, the central body and the one slot past
-// the last body that the placement also fills.
-constexpr int kMaxOrbiters = 1000;
 constexpr int kSlotCount = kMaxOrbiters + 2;
-
-// Names and texts of the run are exactly 12 characters, blank-padded, with no terminator.
-constexpr int kNameLength = 12;
-using Name12 = std::array<char, kNameLength>;
 
 using SlotArray = OneBased<double, kSlotCount>;
 using SlotVectors = OneBased<Vec3, kSlotCount>;
@@ -22,29 +16,15 @@ using StateTable = OneBased<SlotVectors, 2>;
 constexpr int kPosition = 1;
 constexpr int kVelocity = 2;
 
-// Everything one run reads, derives and writes. One zero-initialised instance lives for the
-// whole run (owned by runProgram); phases read and write its fields directly and nothing in it
-// is allocated, copied or freed while the run goes on.
-struct RunState {
+// Everything one run reads, derives and writes: the thirteen parameters (of the Parameters
+// record it extends) and the fields below. One zero-initialised instance lives for the whole
+// run (owned by runProgram); phases read and write its fields directly and nothing in it is
+// allocated, copied or freed while the run goes on.
+struct RunState : Parameters {
   // --- File names, set at the start of the run ---------------------------------------------
   Name12 parameterFileName{};  // "Kelvara4.dat"
   Name12 reportFileName{};     // "Kelvara4Err "
   Name12 overrideFileName{};   // "file_okf.dat"
-
-  // --- Parameters, records 1 to 13 of the parameter file ------------------------------------
-  int32_t orbiterCount = 0;          // N, number of orbiting bodies
-  double totalMass = 0.0;            // total mass of the system, kg
-  double centralMassFraction = 0.0;  // share of totalMass in the central body
-  double semiMajorAxisAu = 0.0;      // semi-major axis of the orbit, AU
-  double eccentricity = 0.0;         // eccentricity of the orbit
-  double turnFactor = 0.0;           // turn about z between orbits, multiples of 2 pi / N
-  double tiltFactor = 0.0;           // tilt about x between orbits, multiples of 2 pi / N
-  double inclinationAngle = 0.0;     // turn of the configuration about x, rad
-  double bodyDensity = 0.0;          // density of the bodies, kg/m^3
-  int32_t layoutMode = 0;            // 4: Kepler-orbit layout; else pericentre layout
-  double headerParameter = 0.0;      // carried into the initial-data header
-  Name12 initialDataFileName{};      // name of the initial-data file, as read
-  int32_t trailerParameter = 0;      // carried into the initial-data trailer
 
   // --- Built-in constants -------------------------------------------------------------------
   double pi = 0.0;             // 3.141592653589793

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/parameter_table.h"
+#include "state/parameters.h"
+#include "textio/file_channel.h"
+#include "textio/fixed_field.h"
+
+// Reading the parameter file as the run does, with what each record held, for the run's
+// messages and notes, the checker and the parameter-file tool.
+
+// Why reading the parameter file stopped before its thirteenth record.
+enum class ReadStop {
+  None,          // all thirteen records were read
+  FileEnds,      // the file ends before the record
+  Field,         // the record's field does not convert (see its FieldReport)
+  CannotRead,    // the file cannot be read, or the line is too long (see `error`)
+};
+
+struct ParameterFileReport {
+  ReadStop stop = ReadStop::None;
+  int failedRecord = 0;  // the record the read stopped at, 1 to 13; 0 when complete
+  IoError error;         // for CannotRead: the channel's failure
+  // fields[k - 1]: what the field of record k held, for the records read and the one that
+  // failed.
+  std::array<FieldReport, kRecordCount> fields;
+
+  bool complete() const { return stop == ReadStop::None; }
+};
+
+// Reads records 1 to 13 from the channel's next record on into `values`, each by its field
+// (columns 60 to 71 or 60 to 70). Stops at the first record that cannot be read: its
+// parameter and those after it keep their values.
+ParameterFileReport readParameterRecords(FileChannel& channel, Parameters& values);
+
+// Why the read stopped, as one line, e.g.
+//   cannot read the parameter file Kelvara4.dat: record 5, eccentricity, columns 60-70 hold
+//   "abc": not a number
+//   cannot read the parameter file Kelvara4.dat: the file ends before record 11,
+//   headerParameter (13 records are needed)
+// REQUIRES: !report.complete().
+std::string describeReadStop(const ParameterFileReport& report, std::string_view fileName);
+
+// One note for every real field whose digits have no decimal point, and so carry five implied
+// decimals, where that gives another value than the digits as written, e.g.
+//   parameter file record 4, semiMajorAxisAu, "5" has no decimal point and is read with five
+//   implied decimals as 5e-05 AU; write 5.0 for 5 AU
+std::vector<std::string> impliedDecimalNotes(const ParameterFileReport& report,
+                                             const Parameters& values);
+
+// `text` in double quotes, every byte outside printable ASCII shown as \xNN.
+std::string quoteText(std::string_view text);
