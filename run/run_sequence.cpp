@@ -8,12 +8,14 @@
 
 #include "frame/barycentric_frame.h"
 #include "frame/closest_pair.h"
+#include "frame/contacts.h"
 #include "frame/initial_data.h"
 #include "model/placement.h"
 #include "model/scales.h"
 #include "run/parameter_input.h"
 #include "state/run_state.h"
 #include "run/data_file_name.h"
+#include "run/notes.h"
 #include "run/stop.h"
 #include "run/validation.h"
 #include "state/parameter_table.h"
@@ -101,11 +103,13 @@ int runProgram(std::span<const std::string> arguments) {
   // initial-data file name (resolved now, once, and opened as it is) that would land on the
   // run's own files.
   refuseRunIf(checkResultsFinite(run));
+  for (const std::string& note : contactNotes(run, findContacts(run))) writeNote(note);
   ArgumentQueue queue{arguments};
   DataFileName dataFile;
   if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {
     stopRun({failure});
   }
+  for (const std::string& note : unusedArgumentNotes(queue, dataFile)) writeNote(note);
   refuseRunIf(checkDataFileName(run, dataFile));
 
   stopRunIfFailed(writeInitialData(run, dataFile.name));

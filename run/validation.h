@@ -20,6 +20,6 @@ std::vector<std::string> checkReportFileName(const RunState& run);
 std::vector<std::string> checkDataFileName(const RunState& run, const DataFileName& data);
 
 // The message refusing a run in which a value that the initial-data file or the report would
-// hold is not finite, naming the first such quantity in the order the run computes them;
-// empty when all are finite. REQUIRES: every value computed.
+// hold is not finite, or a body with mass has the radius 0, naming the first such quantity in
+// the order the run computes them; empty when all are sound. REQUIRES: every value computed.
 std::vector<std::string> checkResultsFinite(const RunState& run);

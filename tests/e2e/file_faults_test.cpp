@@ -264,7 +264,9 @@ TEST(FileFaults, ReaderLeavingAPipeStopsTheRunWithAMessage) {
   const RunResult result = runProgram(dir.path(), {"10", KELVARA4_BINARY}, "", "/usr/bin/timeout");
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("", result.out);
-  EXPECT_EQ("kelvara4: cannot write file 'n1000.dat': Broken pipe\n", result.err);
+  EXPECT_EQ(expectedFile("periN1000", ".stderr") +
+                "kelvara4: cannot write file 'n1000.dat': Broken pipe\n",
+            result.err);
   EXPECT_EQ(0, reader.wait());
   EXPECT_EQ(expectedFile("periN1000", "n1000.dat").substr(0, 100),
             readFile(dir.path() / "copy.dat"));

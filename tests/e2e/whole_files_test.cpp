@@ -193,7 +193,8 @@ TEST(WholeFiles, RunStoppedMidWriteLeavesEarlierFilesWhole) {
     options.fileSizeLimit = c.limit;
     const RunResult result = runProgramWith(dir.path(), options);
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ(std::string("kelvara4: cannot write file '") + c.failedFile + "': File too large\n",
+    EXPECT_EQ(expectedFile("periN1000", ".stderr") + "kelvara4: cannot write file '" +
+                  c.failedFile + "': File too large\n",
               result.err);
     EXPECT_EQ(before, faults::snapshot(dir.path()));
   }

@@ -6,12 +6,13 @@
 // a scratch directory, with no arguments and standard input on /dev/null, so that a blank file
 // name is asked for and the question ends at once. The parent then checks that the run ended in
 // one of the four ways a run may end, with what that way leaves behind:
-//   - a complete run: exit status 0, nothing on the console or standard error, the report file
-//     and the initial-data file (under the name record 12 gives) written anew, no stale tail;
+//   - a complete run: exit status 0, nothing on the console, nothing but notes on standard
+//     error, the report file and the initial-data file (under the name record 12 gives)
+//     written anew, no stale tail;
 //   - the read-error record: exit status 1, the record on the console and alone in the report
-//     file, no initial-data file written;
-//   - a refusal: exit status 1, one "kelvara4: run refused: ..." line per cause, no file
-//     created or changed;
+//     file, one line on standard error saying where and why, no initial-data file written;
+//   - a refusal: exit status 1, one "kelvara4: run refused: ..." line per cause (after notes, if
+//     any), no file created or changed;
 //   - an I/O-layer stop: exit status 1, one line "kelvara4: cannot <operation> file '<name>':
 //     <cause>" (or the end of standard input at the file-name question), no file created or
 //     changed.
@@ -371,9 +372,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(after.count(kOverrideFile) == 0, child, "an override file appeared");
   }
 
-  const std::vector<std::string> errLines = linesOf(child.err);
+  std::vector<std::string> errLines = linesOf(child.err);
+  // Notes come first, one line each; what follows them says how the run ended.
+  size_t notes = 0;
+  while (notes < errLines.size() && startsWith(errLines[notes], "kelvara4: note: ")) ++notes;
+  errLines.erase(errLines.begin(), errLines.begin() + static_cast<std::ptrdiff_t>(notes));
   if (status == 0) {
-    check(child.out.empty() && child.err.empty(), child, "a complete run is silent");
+    check(child.out.empty() && errLines.empty(), child,
+          "a complete run writes nothing but notes");
     check(!name.empty() && name.find('\0') == std::string::npos, child,
           "a complete run with no usable initial-data file name in record 12");
     check(after.size() == (hasOverride ? 4u : 3u) && after.count(name) == 1, child,
@@ -390,7 +396,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string readErrorPrefix = "*01Rt Error reading file Kelvara4.dat *** ";
   if (startsWith(child.out, readErrorPrefix)) {
-    check(child.err.empty(), child, "the read-error path writes nothing to standard error");
+    check(notes == 0 && errLines.size() == 1 &&
+              startsWith(errLines[0], "kelvara4: cannot read the parameter file Kelvara4.dat: "),
+          child, "the read-error path says where and why in one line on standard error");
     // The console shows each record of the report without its first character.
     const std::string& report = after[kReportFile];
     check(startsWith(report, " " + readErrorPrefix) && endsWithLineEnd(report), child,
@@ -409,7 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   check(!errLines.empty(), child, "exit status 1 without a message");
-  if (startsWith(child.err, "kelvara4: run refused: ")) {
+  if (startsWith(errLines[0], "kelvara4: run refused: ")) {
     // Each line names what is wrong: a parameter by its record, a result, or the file name.
     for (const std::string& line : errLines) {
       check(startsWith(line, "kelvara4: run refused: parameter file record ") ||

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/contacts.h"
+#include "run/data_file_name.h"
+#include "state/run_state.h"
+
+// Notes on runs that go on but are probably not what the user meant, one line each (without
+// the "kelvara4: note: " that goes before them on standard error).
+
+// A note for bodies with mass at one place (their potential energy is infinite), and one for
+// bodies with mass closer than the sum of their radii: the closest pair, its distance in metres
+// and in sums of radii, how many pairs, and in the pericentre layout which factors cause it.
+std::vector<std::string> contactNotes(const RunState& run, const Contacts& contacts);
+
+// A note for every command-line argument the run did not take as the initial-data file's
+// name: all of them when record 12 names the file, those after the one taken otherwise.
+std::vector<std::string> unusedArgumentNotes(const ArgumentQueue& arguments,
+                                             const DataFileName& dataFile);
