@@ -51,17 +51,38 @@ std::vector<std::pair<fs::path, fs::path>> completeRuns() {
   return runs;
 }
 
-TEST(CheckerRun, FindsEveryGoldenAndExampleFileConsistent) {
+// Every file is consistent, except where bodies with mass start at one place: no integrator
+// can start from that (their potential energy is infinite), and that alone is the problem.
+TEST(CheckerRun, FindsEveryGoldenAndExampleFileConsistentUnlessMassesShareAPlace) {
+  struct SamePlace {
+    const char* file;
+    const char* problem;
+  };
+  const SamePlace samePlace[] = {
+      {"flat.dat",
+       "bodies 2 and 3 have mass and start at the same place: their potential energy is infinite "
+       "(15 pairs in all)"},
+  };
   const auto runs = completeRuns();
   EXPECT_GE(runs.size(), 24u);
   for (const auto& [folder, dataFile] : runs) {
     SCOPED_TRACE(dataFile.string());
     const RunResult result =
         runChecker(folder, {"--params", (folder / "Kelvara4.dat").string(), dataFile.string()});
-    EXPECT_EQ(0, result.status);
-    EXPECT_EQ("", result.err);
     const std::vector<std::string> lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
+    const SamePlace* known = nullptr;
+    for (const SamePlace& s : samePlace) {
+      if (dataFile.filename() == s.file) known = &s;
+    }
+    if (known != nullptr) {
+      EXPECT_EQ(1, result.status);
+      EXPECT_EQ("kelvara4-check: " + dataFile.string() + ": " + known->problem + "\n", result.err);
+      EXPECT_EQ("Verdict: NOT consistent: see the problems above.\n", lines.back());
+      continue;
+    }
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.err);
     EXPECT_EQ(
         "Verdict: consistent (well-formed, G = 1, barycentric, every orbiting body on its "
         "orbit).\n",
@@ -89,7 +110,7 @@ TEST_F(ShippedExample, IsFoundThroughRecord12AndSummarised) {
       "kelvara4-check: ring8.dat, 9 bodies (parameters from Kelvara4.dat)\n",
       "  number of bodies            9 body records; header value 20: 9, trailer value 2: 9\n",
       "  orbiting bodies             8 x 0.0001250000000000019, all equal\n",
-      "  sum of masses               1 exactly (tolerance 2.4e-15)\n",
+      "  sum of masses               1 exactly (tolerance 1.2e-15)\n",
       "  mass unit M                 1.98892e+30 kg (the total mass)\n",
       "  length unit L               57078958599560.83 m = 381.5492716 AU\n",
       "                              = 100 initial orbital periods of 11.8616923 years\n",
@@ -150,10 +171,10 @@ TEST_F(ShippedExample, NamesWhatIsWrongWithBrokenCopies) {
   const std::string prefix = "kelvara4-check: ring8.dat: ";
   const Case cases[] = {
       {"a body moved off its orbit", replace("9.157824596462704E-003", "9.157924596462704E-003"), 1,
-       "body 3 is off its orbit: a = 5.20005978913 AU (a/a0 - 1 = 1.1e-05, tolerance 1.3e-13), "
-       "e = 0.0500057348451 (e - e0 = 5.7e-06, tolerance 1.0e-13)"},
+       "body 3 is off its orbit: a = 5.20005978913 AU (a/a0 - 1 = 1.1e-05, tolerance 5.1e-14), "
+       "e = 0.0500057348451 (e - e0 = 5.7e-06, tolerance 1.2e-13)"},
       {"a mass changed", replace("1.250000000000019E-004", "1.260000000000019E-004", 3), 1,
-       "the masses add up to 1 + 1.0e-06, not 1 (tolerance 2.4e-15)"},
+       "the masses add up to 1 + 1.0e-06, not 1 (tolerance 1.2e-15)"},
       {"a mass changed, the equal masses",
        replace("1.250000000000019E-004", "1.260000000000019E-004", 3), 1,
        "body 4 has mass 0.0001260000000000019, body 2 has 0.0001250000000000019: the orbiting "
@@ -223,7 +244,7 @@ TEST_F(ShippedExample, ComparesWithTheParameterFile) {
   const Case cases[] = {
       {".5.2\n", ".5.3\n", 1,
        "kelvara4-check: ring8.dat: body 2 is off its orbit: a = 5.2 AU (a/a0 - 1 = -1.9e-02, "
-       "tolerance 1.3e-13), e = 0.05 (e - e0 = 6.0e-15, tolerance 1.0e-13)"},
+       "tolerance 5.3e-14), e = 0.05 (e - e0 = 4.9e-16, tolerance 1.2e-13)"},
       {"...1000\n", "...1001\n", 1,
        "kelvara4-check: ring8.dat: the trailer parameter (trailer value 1) is 1000, the "
        "parameter file gives 1001"},
