@@ -126,7 +126,7 @@ void compareDensities(const SectionInput& input, DensityFacts& density, Findings
     const double radiusRatio = density.radius / b.radius;
     const double ratio = b.mass / referenceMass * (radiusRatio * radiusRatio * radiusRatio);
     const double deviation = std::fabs(ratio - 1.0);
-    const double tolerance = densityPairTolerance(radiusRatio);
+    const double tolerance = densityPairTolerance(b.radius, density.radius);
     if (spreadBody == 0 || deviation / tolerance > spread / spreadTolerance) {
       spread = deviation;
       spreadTolerance = tolerance;

@@ -91,7 +91,8 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
     // around it the 16 digits of m, r^3, M and L^3 and a few roundings
     const double si = density.density * (t.massUnit / t.lengthUnit) / t.lengthUnit / t.lengthUnit;
     const double tolerance = 3.0 * kCubeRootExponentGap * std::fabs(std::log(density.radius)) +
-                             8.0 * kDigitError + 24.0 * kRoundoff;
+                             8.0 * kDigitError + 24.0 * kRoundoff +
+                             tinyRadiusError(density.radius);
     compare(found, "the density the radii give (kg/m^3)", si, p.bodyDensity, tolerance, true,
             "bodyDensity", formatGeneral(p.bodyDensity, 16) + " kg/m^3 = the radii's density");
   }

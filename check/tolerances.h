@@ -8,6 +8,9 @@
 //   eps = 2^-53: every operation of the run (and of the checker) rounds its result to double
 //         precision: |fl(a op b) - (a op b)| <= eps |a op b|. A sum of n terms taken in order
 //         may lose eps times the sum of the magnitudes of its terms at each of its n steps.
+//   tiny  = 2^-1074: below 2^-1022 doubles are spaced by this much, so there a rounding may
+//         lose up to half of it whatever the size of the result: a product of a tiny mass
+//         and a small position, or a cube of a tiny radius, keeps fewer digits.
 //   the conditioning of what is recovered: a quantity found by cancelling larger ones (a
 //         semi-major axis from 2/r - v^2/mu near e = 1) magnifies the relative error of its
 //         inputs by the ratio of those magnitudes to its own.
@@ -45,7 +48,10 @@
 // Radii. The run takes r = x^kOneThird with x = 3 m / (4 pi rho'), so r^3 = x x^(-2^-54):
 // two bodies' densities 3 m / (4 pi r^3) differ by the factor (x_i / x_j)^(2^-54), that is
 // by 3 * 2^-54 |ln(r_i / r_j)|. Around that each body's density carries the 16 digits of its
-// mass (u) and of its radius cubed (3 u) and about ten roundings: per pair 8 u + 25 eps.
+// mass (u) and of its radius cubed (3 u) and about ten roundings: per pair 8 u + 25 eps. A
+// radius of a tiny mass and a high density in the file's units has an x = 3 m / (4 pi rho')
+// below 2^-1022, where the run's rounding loses tiny/2 whatever x is: tiny / (2 x) more per
+// body, with x about r^3.
 //
 // Orbits. See orbitTolerance below.
 
@@ -53,6 +59,8 @@
 constexpr double kDigitError = 5e-16;
 // Relative rounding of one double operation.
 constexpr double kRoundoff = 0x1p-53;
+// Spacing of the doubles below 2^-1022: the least any rounding may lose there.
+constexpr double kTinyStep = 0x1p-1074;
 // 1 - 3 kOneThird: the cube root taken as a real power with the double nearest 1/3 leaves
 // x^(3 kOneThird) = x / x^(2^-54).
 constexpr double kCubeRootExponentGap = 0x1p-54;
@@ -60,7 +68,8 @@ constexpr double kCubeRootExponentGap = 0x1p-54;
 // Tolerance of a sum of n terms that are products of `factors` values of the file, whose
 // magnitudes add up to `scale`, against the run's own sum of the same terms.
 inline double sumTolerance(double scale, int factors, int bodyCount) {
-  return scale * (factors * kDigitError + (bodyCount + 8) * kRoundoff);
+  return scale * (factors * kDigitError + (bodyCount + 8) * kRoundoff) +
+         (bodyCount + 8) * kTinyStep;
 }
 
 // Tolerance of |sum m' - 1|.
@@ -72,11 +81,15 @@ constexpr double kMassSumTolerance = kDigitError + 6.0 * kRoundoff;
 inline double originTolerance(double massDefect, double shift, double beforeShift,
                               double afterShift, int massiveBodies) {
   return massDefect * shift + ((massiveBodies + 1) * kRoundoff + kDigitError) * beforeShift +
-         (kDigitError + 2.0 * kRoundoff) * afterShift;
+         (kDigitError + 2.0 * kRoundoff) * afterShift + (massiveBodies + 4) * kTinyStep;
 }
 
-// Tolerance of the relative difference of two bodies' densities, from their radii r_i, r_j.
-double densityPairTolerance(double radiusRatio);
+// Tolerance of the relative difference of two bodies' densities, from their radii.
+double densityPairTolerance(double radius, double otherRadius);
+
+// The part of a density's relative error that a radius of a tiny mass at a high density
+// adds, when the run's x = 3 m / (4 pi rho') fell below 2^-1022: tiny / (2 x), x about r^3.
+double tinyRadiusError(double radius);
 
 // What the orbit tolerance of one body needs to know.
 struct OrbitErrorInput {
