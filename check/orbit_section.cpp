@@ -207,7 +207,7 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
     }
   }
   auto range = [](double low, double high) {
-    return low == high ? small(low) : small(low) + " to " + small(high);
+    return small(low) == small(high) ? small(low) : small(low) + " to " + small(high);
   };
   found.note("tolerances: |a/a0 - 1| " + range(smallestAxisTolerance, largestAxisTolerance) +
              ", |e - e0| " + range(smallestEccentricityTolerance, largestEccentricityTolerance));
