@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "check/data_file.h"
+#include "check/findings.h"
 #include "check/parameter_file.h"
 
 // What to check: the file read back and, when there is one, the parameter file of its run.
@@ -23,3 +24,9 @@ struct CheckResult {
 // Checks the file and writes the summary: units, frame, energies, orbits, close approaches,
 // the comparison with the parameters, problems and warnings, and the verdict.
 CheckResult checkInitialData(const CheckInput& input);
+
+// The summary of the sections' findings: the title line, the sections in order, then the
+// warnings and the problems of all sections and the verdict. `withParameters` chooses the
+// verdict's wording.
+CheckResult formatSummary(const std::string& title, const std::vector<Findings>& sections,
+                          bool withParameters);

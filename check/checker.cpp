@@ -1,13 +1,16 @@
 #include "check/checker.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string_view>
 
 #include "check/check_report.h"
+#include "check/csv_export.h"
 #include "check/data_file.h"
 #include "check/parameter_file.h"
 #include "check/svg_plot.h"
 #include "textio/file_channel.h"
+#include "textio/file_identity.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +25,9 @@ struct Options {
   std::string parameterPath;  // "" when not given
   bool noParameters = false;
   std::string plotPath;  // "" when no picture is asked for
+  std::string csvPath;   // "" when no CSV file is asked for
+  bool si = false;       // the CSV file in kg, m, m/s
+  bool version = false;
 };
 
 // Parses the arguments; returns "" or what is wrong with them.
@@ -30,11 +36,18 @@ std::string parseOptions(std::span<const std::string> arguments, Options& option
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (argument == "--no-params") {
       options.noParameters = true;
-    } else if (argument == "--params" || argument == "--plot") {
+    } else if (argument == "--si") {
+      options.si = true;
+    } else if (argument == "--params" || argument == "--plot" || argument == "--csv") {
       if (i + 1 == arguments.size()) return argument + " needs a file name";
-      (argument == "--params" ? options.parameterPath : options.plotPath) = arguments[++i];
+      std::string& path = argument == "--params" ? options.parameterPath
+                          : argument == "--plot" ? options.plotPath
+                                                 : options.csvPath;
+      path = arguments[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
       return "unknown option " + argument;
     } else if (options.dataPath.empty()) {
@@ -46,7 +59,16 @@ std::string parseOptions(std::span<const std::string> arguments, Options& option
   if (options.noParameters && !options.parameterPath.empty()) {
     return "--params and --no-params exclude each other";
   }
+  if (options.si && options.csvPath.empty()) return "--si needs --csv";
   return "";
+}
+
+// Whether writing `output` would land on the file `other` names, however the two are spelled
+// or linked.
+bool landsOn(const std::string& output, const std::string& other) {
+  FileIdentity a;
+  FileIdentity b;
+  return identifyFile(output, a) && identifyFile(other, b) && sameFile(a, b);
 }
 
 // The file channels open a name exactly as it stands; an empty one names no file.
@@ -71,7 +93,8 @@ CheckerOutput notChecked(std::string_view name, std::string_view message) {
 }  // namespace
 
 std::string helpText() {
-  return R"(Usage: kelvara4-check [--params FILE | --no-params] [--plot PICTURE.svg] [DATAFILE]
+  return R"(Usage: kelvara4-check [--params FILE | --no-params] [--plot PICTURE.svg]
+                      [--csv FILE [--si]] [DATAFILE]
 
 Checks an initial-data file written by kelvara4 before it goes to an integrator: reads it
 back with kelvara4's own free-format reader, recomputes what it describes and prints a
@@ -88,36 +111,43 @@ bodies in units of the sum of their radii.
   --no-params          compare with no parameter file
   --plot PICTURE.svg   also draw the bodies seen from +z (x-y) and from -y (x-z), with
                        their velocities, into a self-contained SVG picture
+  --csv FILE           also write the bodies as comma-separated values: a header row, then
+                       body, mass, x, y, z, vx, vy, vz, radius, one row per body, in the
+                       file's units (mass unit, length unit, length unit per time unit)
+  --si                 with --csv: in kg, m and m/s instead
+  --version            the program's version
   --help               this text
 
 Exit status:
   0  consistent: the file reads, the counts in header and trailer match the body
      records, the cube-root count and the fixed values are right, the masses add up to 1,
      the barycentre and the total momentum vanish, the header's momentum and angular
-     momentum equal the bodies' sums, the units make G = 1, and every orbiting body is on
-     its orbit (that of the parameter file, or else the one most bodies share)
+     momentum equal the bodies' sums, the units make G = 1, no two bodies with mass start
+     at the same place, and every orbiting body is on its orbit (that of the parameter
+     file, or else the one most bodies share)
   1  not consistent: each problem is named on standard error and in the summary
   2  not checked: a file cannot be read (the message names the record, the value and the
-     line where reading stopped), or the command line is wrong
+     line where reading stopped), a file cannot be written, or the command line is wrong
 
 Tolerances follow from the rounding the file can show: every value carries 16 significant
 digits, so it may be off the run's double by u = 5e-16 of its size; the run rounds every
-operation to eps = 2^-53 and sums over the N + 1 bodies in order.
-  sums (masses, barycentre, momentum, angular momentum): (k u + (n + 8) eps) times the sum
-      of the magnitudes of the terms, k the number of file values in a term (1, 2 or 3) and
-      n the number of terms the run added (N + 1, or 2(N + 1) for the angular momentum)
+operation to eps = 2^-53 and sums over the N + 1 bodies in order. Each tolerance scales
+these by the magnitudes that entered a sum (not by the sum, which may cancel), and by how
+much the quantity recovered magnifies them:
+  barycentre and momentum: by the sum of |m x| before and after the run's shift
+  header momentum and angular momentum: by the sum of the magnitudes of the terms
   G M T^2/L^3: 1 + 2^-54 ln(G M T^2) (the run's cube root is a real power with the double
       nearest 1/3), within 4u + 16 eps
-  orbits: the state of a body relative to the central body may be off by
-      s = 2u + (8N + 32) eps (two values subtracted; up to N turns of the run, each a few
-      roundings); with g = |G M T^2/L^3 - 1| and e the orbit's eccentricity,
-      a/a0 - 1 within (2 s (5 + 3e) + g (1 + e)) / (1 - e) + 2u and
-      e - e0 within 2 s (4 + 3e) + g (1 + e)
+  orbits, body by body: by the body's and the central body's distances to the barycentre
+      over their distance to each other (the digits the file keeps of the body's state
+      about the central body), times the conditioning of a from 2/r - v^2/mu, which grows
+      as a/r (about 6/(1 - e) at the pericentre)
   radii: every body with mass gives the same density 3m/(4 pi r^3), within
-      2 (4u + 2^-54 |ln r^3| + 8 eps)
+      8u + 25 eps + 3 * 2^-54 |ln(r_i/r_j)|
   parameters: one 16-digit rounding and the run's few roundings
 
-Overlapping bodies are a warning, not a problem: the run does not prevent them.
+Overlapping bodies are a warning, not a problem: the run does not prevent them. Bodies
+with mass at the same place are a problem: their potential energy is infinite.
 )";
 }
 
@@ -127,6 +157,9 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
     return notChecked("", wrong + " (kelvara4-check --help explains the options)");
   }
   if (options.help) return {kStatusConsistent, helpText(), ""};
+  if (options.version) {
+    return {kStatusConsistent, std::string(kProgram) + " " + KELVARA4_VERSION + "\n", ""};
+  }
 
   // The parameter file: named, or Kelvara4.dat when it is there.
   std::string parameterPath = options.parameterPath;
@@ -167,6 +200,22 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
     return notChecked(dataPath, wrong);
   }
 
+  if (!options.csvPath.empty()) {
+    if (const std::string wrong = checkPath(options.csvPath); !wrong.empty()) {
+      return notChecked(options.csvPath, wrong);
+    }
+    if (landsOn(options.csvPath, dataPath)) {
+      return notChecked(options.csvPath,
+                        "is the initial-data file: the CSV file must not "
+                        "overwrite it");
+    }
+    if (!parameterPath.empty() && landsOn(options.csvPath, parameterPath)) {
+      return notChecked(options.csvPath,
+                        "is the parameter file: the CSV file must not "
+                        "overwrite it");
+    }
+  }
+
   InitialData data;
   if (const std::string message = readInitialData(dataPath, data); !message.empty()) {
     return notChecked(dataPath, "cannot be read: " + message);
@@ -186,6 +235,24 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
   output.status = result.problems.empty() ? kStatusConsistent : kStatusInconsistent;
   for (const std::string& problem : result.problems) {
     output.err += std::string(kProgram) + ": " + dataPath + ": " + problem + "\n";
+  }
+  if (!options.csvPath.empty()) {
+    const TrailerRecord& t = data.trailer;
+    const bool unitsUsable = std::isfinite(t.massUnit) && std::isfinite(t.lengthUnit) &&
+                             std::isfinite(t.velocityScale) && t.massUnit > 0.0 &&
+                             t.lengthUnit > 0.0 && t.velocityScale > 0.0;
+    std::string message;
+    if (options.si && !unitsUsable) {
+      message =
+          "not written: --si needs the trailer's units, which are not all finite and "
+          "above 0";
+    } else {
+      message = writeCsv(options.csvPath, data, options.si ? CsvUnits::Si : CsvUnits::File);
+    }
+    if (!message.empty()) {
+      output.err += std::string(kProgram) + ": " + options.csvPath + ": " + message + "\n";
+      output.status = kStatusNotChecked;
+    }
   }
   if (!options.plotPath.empty()) {
     const std::string message = writePlot(options.plotPath, data, dataPath);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr int kDataChannel = 5;
-// What a target holds until a value is read into it: a target that still holds it afterwards
-// got no value (a null value between commas, or a slash ended the read).
-constexpr double kNoReal = std::numeric_limits<double>::quiet_NaN();
-constexpr int kNoInteger = std::numeric_limits<int>::min();
 // Longest part of a line quoted in a message.
 constexpr size_t kQuoteLength = 80;
 
@@ -89,10 +86,6 @@ std::string describeValue(const RecordName& record, int position) {
   return "";
 }
 
-bool isUnfilled(const FreeTarget& target) {
-  return target.real != nullptr ? std::isnan(*target.real) : *target.integer == kNoInteger;
-}
-
 // Where a read of one record stopped, and why.
 struct ReadStop {
   RecordName record;
@@ -146,10 +139,7 @@ std::string describeStop(const std::string& path, const ReadStop& stop) {
   if (stop.status == IoStatus::Ok) {
     // the null value may stand anywhere in the record: name where the record begins
     const int first = findLine(path, stop.recordStart, text);
-    // an integer target tells no value from the value kNoInteger
-    const std::string orHolds =
-        stop.integerTarget ? ", or holds " + std::to_string(kNoInteger) : std::string();
-    return record + ", " + value + " has no value (two commas in a row, or a slash)" + orHolds +
+    return record + ", " + value + " has no value (two commas in a row, or a slash)" +
            "; the record begins on line " + std::to_string(first);
   }
   // The read stopped on the line that ends where the channel stands.
@@ -180,29 +170,28 @@ class RecordReader {
     return "";
   }
 
-  // Reads one record into `targets`, which it first marks as holding no value. Returns true
-  // when every target got a value; otherwise `stop` says where and why the read stopped.
+  // Reads one record into `targets`. Returns true when every target got a value; otherwise
+  // `stop` says where and why the read stopped.
   bool read(std::span<const FreeTarget> targets, const RecordName& record, ReadStop& stop) {
-    for (const FreeTarget& target : targets) {
-      if (target.real != nullptr) *target.real = kNoReal;
-      if (target.integer != nullptr) *target.integer = kNoInteger;
-    }
+    const int count = static_cast<int>(targets.size());
+    std::vector<FreeTarget> flagged(targets.begin(), targets.end());
+    const std::unique_ptr<bool[]> given = std::make_unique<bool[]>(targets.size());
+    for (int i = 0; i < count; ++i) flagged[i].given = &given[i];
     stop = ReadStop();
     stop.record = record;
     stop.recordStart = channel_.position;
-    stop.status = readFreeFormat(channel_, targets);
+    stop.status = readFreeFormat(channel_, flagged);
     stop.stopOffset = channel_.position;
     // A line too long to be a record ends the read with a reason in words.
     stop.cut = stop.status == IoStatus::Error && !channel_.error.reason.empty();
-    const int count = static_cast<int>(targets.size());
     stop.valueCount = count;
     // The read stopped at the first target of the run of unfilled targets at the end; after a
     // read that returned Ok, the first unfilled target is one that got a null value.
     int stoppedAt = count;
-    while (stoppedAt > 0 && isUnfilled(targets[stoppedAt - 1])) --stoppedAt;
+    while (stoppedAt > 0 && !given[stoppedAt - 1]) --stoppedAt;
     if (stop.status == IoStatus::Ok) {
       stoppedAt = 0;
-      while (stoppedAt < count && !isUnfilled(targets[stoppedAt])) ++stoppedAt;
+      while (stoppedAt < count && given[stoppedAt]) ++stoppedAt;
       if (stoppedAt == count) return true;
     }
     stop.valuesRead = stoppedAt;

@@ -298,6 +298,7 @@ IoStatus storeValue(const FreeTarget& target, std::string_view text) {
     if (convertRealText(text, 0, value) != IoStatus::Ok) return IoStatus::Error;
     *target.real = value;
   }
+  if (target.given != nullptr) *target.given = true;
   return IoStatus::Ok;
 }
 
@@ -328,6 +329,9 @@ bool splitRepeat(std::string_view text, size_t limit, size_t& count, std::string
 // the targets not yet reached unchanged. Each call starts at a new record and never looks past
 // the record in which its last item ended, so the rest of that record is passed over.
 IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets) {
+  for (const FreeTarget& target : targets) {
+    if (target.given != nullptr) *target.given = false;
+  }
   if (targets.empty()) return IoStatus::Ok;
   RecordCursor cursor(channel);
   if (const IoStatus status = cursor.nextRecord(); status != IoStatus::Ok) return status;

@@ -81,10 +81,13 @@ class FreeFormatRecord {
   RememberedReal remembered_[kRememberedPositions];
 };
 
-// Where one free-format value goes: exactly one pointer is set.
+// Where one free-format value goes: exactly one of `integer` and `real` is set.
 struct FreeTarget {
   int* integer = nullptr;
   double* real = nullptr;
+  // When set, tells whether the target got a value: a null value leaves the target as it was,
+  // and no value of its type can mark that, since a file may hold any of them.
+  bool* given = nullptr;
 };
 
 // Reads values for the targets from the channel's next record onward (list-directed input:
@@ -93,6 +96,7 @@ struct FreeTarget {
 // starts at the following record. Returns Ok (null values and an early slash included),
 // EndOfFile when the file ends before a value, or Error (a value that does not convert, a
 // quoted or parenthesised value, a repeat count of 0, a record that cannot be read or is
-// longer than kMaxRecordLength). A target whose value failed, or that got
-// a null value, keeps its former value; targets filled before a failure stay filled.
+// longer than kMaxRecordLength). A target whose value failed, or that got a null value, keeps
+// its former value; targets filled before a failure stay filled. Every `given` flag is first
+// set to false, then to true for each target that gets a value.
 [[nodiscard]] IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets);

@@ -51,17 +51,38 @@ std::vector<std::pair<fs::path, fs::path>> completeRuns() {
   return runs;
 }
 
-TEST(CheckerRun, FindsEveryGoldenAndExampleFileConsistent) {
+// Every file is consistent, except where bodies with mass start at one place: no integrator
+// can start from that (their potential energy is infinite), and that alone is the problem.
+TEST(CheckerRun, FindsEveryGoldenAndExampleFileConsistentUnlessMassesShareAPlace) {
+  struct SamePlace {
+    const char* file;
+    const char* problem;
+  };
+  const SamePlace samePlace[] = {
+      {"flat.dat",
+       "bodies 2 and 3 have mass and start at the same place: their potential energy is infinite "
+       "(15 pairs in all)"},
+  };
   const auto runs = completeRuns();
   EXPECT_GE(runs.size(), 24u);
   for (const auto& [folder, dataFile] : runs) {
     SCOPED_TRACE(dataFile.string());
     const RunResult result =
         runChecker(folder, {"--params", (folder / "Kelvara4.dat").string(), dataFile.string()});
-    EXPECT_EQ(0, result.status);
-    EXPECT_EQ("", result.err);
     const std::vector<std::string> lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
+    const SamePlace* known = nullptr;
+    for (const SamePlace& s : samePlace) {
+      if (dataFile.filename() == s.file) known = &s;
+    }
+    if (known != nullptr) {
+      EXPECT_EQ(1, result.status);
+      EXPECT_EQ("kelvara4-check: " + dataFile.string() + ": " + known->problem + "\n", result.err);
+      EXPECT_EQ("Verdict: NOT consistent: see the problems above.\n", lines.back());
+      continue;
+    }
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.err);
     EXPECT_EQ(
         "Verdict: consistent (well-formed, G = 1, barycentric, every orbiting body on its "
         "orbit).\n",
@@ -89,7 +110,7 @@ TEST_F(ShippedExample, IsFoundThroughRecord12AndSummarised) {
       "kelvara4-check: ring8.dat, 9 bodies (parameters from Kelvara4.dat)\n",
       "  number of bodies            9 body records; header value 20: 9, trailer value 2: 9\n",
       "  orbiting bodies             8 x 0.0001250000000000019, all equal\n",
-      "  sum of masses               1 exactly (tolerance 2.4e-15)\n",
+      "  sum of masses               1 exactly (tolerance 1.2e-15)\n",
       "  mass unit M                 1.98892e+30 kg (the total mass)\n",
       "  length unit L               57078958599560.83 m = 381.5492716 AU\n",
       "                              = 100 initial orbital periods of 11.8616923 years\n",
@@ -150,10 +171,10 @@ TEST_F(ShippedExample, NamesWhatIsWrongWithBrokenCopies) {
   const std::string prefix = "kelvara4-check: ring8.dat: ";
   const Case cases[] = {
       {"a body moved off its orbit", replace("9.157824596462704E-003", "9.157924596462704E-003"), 1,
-       "body 3 is off its orbit: a = 5.20005978913 AU (a/a0 - 1 = 1.1e-05, tolerance 1.3e-13), "
-       "e = 0.0500057348451 (e - e0 = 5.7e-06, tolerance 1.0e-13)"},
+       "body 3 is off its orbit: a = 5.20005978913 AU (a/a0 - 1 = 1.1e-05, tolerance 5.1e-14), "
+       "e = 0.0500057348451 (e - e0 = 5.7e-06, tolerance 1.2e-13)"},
       {"a mass changed", replace("1.250000000000019E-004", "1.260000000000019E-004", 3), 1,
-       "the masses add up to 1 + 1.0e-06, not 1 (tolerance 2.4e-15)"},
+       "the masses add up to 1 + 1.0e-06, not 1 (tolerance 1.2e-15)"},
       {"a mass changed, the equal masses",
        replace("1.250000000000019E-004", "1.260000000000019E-004", 3), 1,
        "body 4 has mass 0.0001260000000000019, body 2 has 0.0001250000000000019: the orbiting "
@@ -223,7 +244,7 @@ TEST_F(ShippedExample, ComparesWithTheParameterFile) {
   const Case cases[] = {
       {".5.2\n", ".5.3\n", 1,
        "kelvara4-check: ring8.dat: body 2 is off its orbit: a = 5.2 AU (a/a0 - 1 = -1.9e-02, "
-       "tolerance 1.3e-13), e = 0.05 (e - e0 = 6.0e-15, tolerance 1.0e-13)"},
+       "tolerance 5.3e-14), e = 0.05 (e - e0 = 4.9e-16, tolerance 1.2e-13)"},
       {"...1000\n", "...1001\n", 1,
        "kelvara4-check: ring8.dat: the trailer parameter (trailer value 1) is 1000, the "
        "parameter file gives 1001"},
@@ -272,12 +293,124 @@ TEST_F(ShippedExample, DrawsThePicture) {
             unwritable.err);
 }
 
+// Splits one CSV row at its commas.
+std::vector<std::string> csvFields(const std::string& row) {
+  std::vector<std::string> fields;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// The CSV rows hold the file's values exactly (shortest round-trip text), or those values
+// times the trailer's units; the rows of body 1 and body 9 are compared with the values
+// the file holds for them.
+TEST_F(ShippedExample, WritesTheBodiesAsCsvInFileOrSiUnits) {
+  const double massUnit = 1.98892e30;
+  const double lengthUnit = 5.707895859956083e13;
+  const double velocityScale = 6.558162036295105e-04;
+  struct Case {
+    std::vector<std::string> args;
+    const char* header;
+    double massFactor, lengthFactor, velocityDivisor;
+  };
+  const Case cases[] = {
+      {{"--csv", "ring8.csv"}, "body,mass,x,y,z,vx,vy,vz,radius\n", 1.0, 1.0, 1.0},
+      {{"--csv", "ring8.csv", "--si"},
+       "body,mass_kg,x_m,y_m,z_m,vx_m_s,vy_m_s,vz_m_s,radius_m\n",
+       massUnit,
+       lengthUnit,
+       velocityScale},
+  };
+  // body 1 and body 9 as ring8.dat holds them: mass, x, y, z, vx, vy, vz, radius
+  const double bodies[2][8] = {
+      {9.990000000000000E-001, 2.761911797814751E-006, -6.636170953101133E-006,
+       -6.658380364823939E-007, 7.956957719111652E-004, -1.907736665519525E-003,
+       -2.284636133176579E-004, 1.251913260721408E-005},
+      {1.250000000000019E-004, -1.294212454437233E-002, -3.210221676040564E-005,
+       2.434891079722062E-004, 1.465981905706907E-003, 8.948330353314972, 9.688444753081664E-001,
+       6.261654217805811E-007},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const RunResult result = runChecker(dir_.path(), c.args);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.err);
+    const std::vector<std::string> lines = linesOf(readFile(dir_.path() / "ring8.csv"));
+    ASSERT_EQ(10u, lines.size());
+    EXPECT_EQ(c.header, lines[0]);
+    const int rows[2] = {1, 9};
+    for (int i = 0; i < 2; ++i) {
+      std::string row = lines[rows[i]];
+      row.pop_back();
+      const std::vector<std::string> fields = csvFields(row);
+      ASSERT_EQ(9u, fields.size());
+      EXPECT_EQ(std::to_string(rows[i]), fields[0]);
+      const double expected[8] = {
+          bodies[i][0] * c.massFactor,      bodies[i][1] * c.lengthFactor,
+          bodies[i][2] * c.lengthFactor,    bodies[i][3] * c.lengthFactor,
+          bodies[i][4] / c.velocityDivisor, bodies[i][5] / c.velocityDivisor,
+          bodies[i][6] / c.velocityDivisor, bodies[i][7] * c.lengthFactor};
+      for (int k = 0; k < 8; ++k) EXPECT_EQ(expected[k], std::stod(fields[k + 1])) << k;
+    }
+  }
+}
+
+// The CSV file never overwrites the files it comes from, and a failed write leaves nothing.
+TEST_F(ShippedExample, RefusesOrFailsCsvFilesWithoutLeavingAny) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--csv", "ring8.dat"},
+       "kelvara4-check: ring8.dat: is the initial-data file: the CSV file must not overwrite "
+       "it\n"},
+      {{"--csv", "./Kelvara4.dat"},
+       "kelvara4-check: ./Kelvara4.dat: is the parameter file: the CSV file must not "
+       "overwrite it\n"},
+      {{"--si"}, "kelvara4-check: --si needs --csv (kelvara4-check --help explains the options)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult result = runChecker(dir_.path(), c.args);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.message, result.err);
+  }
+  EXPECT_EQ(data_, readFile(dir_.path() / "ring8.dat"));
+
+  const RunResult unwritable = runChecker(dir_.path(), {"--csv", "no/such/folder/x.csv"});
+  EXPECT_EQ(2, unwritable.status);
+  EXPECT_EQ("kelvara4-check: no/such/folder/x.csv: cannot be written: No such file or directory\n",
+            unwritable.err);
+  // a folder in the way of the name: the rename fails, and the new file is removed
+  fs::create_directory(dir_.path() / "taken.csv");
+  const RunResult taken = runChecker(dir_.path(), {"--csv", "taken.csv"});
+  EXPECT_EQ(2, taken.status);
+  EXPECT_EQ("kelvara4-check: taken.csv: cannot be written: Is a directory\n", taken.err);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"Kelvara4.dat", "ring8.dat", "taken.csv"}), names);
+}
+
+TEST(CheckerRun, TellsItsVersion) {
+  TempDir dir;
+  const RunResult result = runChecker(dir.path(), {"--version"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(std::string("kelvara4-check ") + KELVARA4_VERSION + "\n", result.out);
+  EXPECT_EQ("", result.err);
+}
+
 TEST(CheckerRun, ExplainsItsCommandLine) {
   TempDir dir;
   const RunResult help = runChecker(dir.path(), {"--help"});
   EXPECT_EQ(0, help.status);
   EXPECT_TRUE(help.out.starts_with(
-      "Usage: kelvara4-check [--params FILE | --no-params] [--plot PICTURE.svg] [DATAFILE]\n"));
+      "Usage: kelvara4-check [--params FILE | --no-params] [--plot PICTURE.svg]\n"
+      "                      [--csv FILE [--si]] [DATAFILE]\n"));
 
   struct Case {
     std::vector<std::string> args;

@@ -457,3 +457,89 @@ TEST(ReadFreeFormat, FailsOnALineLongerThanARecord) {
   EXPECT_EQ(IoStatus::Error, readFreeFormat(channel, target));
   EXPECT_EQ(-1.0, value);
 }
+
+// A file may hold any integer and any real the writer produces, so none of them can stand for
+// a null value: the `given` flags tell a null from each of them. Every value is written by a
+// write statement and read back after a null value on the line before it.
+TEST(ReadFreeFormat, TellsNullValuesFromEveryValueTheWriterProduces) {
+  struct Case {
+    Item item;
+    double expected;  // what the 16-digit text reads back as
+  };
+  const Case cases[] = {
+      {integerItem(std::numeric_limits<int>::min()), -2147483648.0},
+      {integerItem(std::numeric_limits<int>::max()), 2147483647.0},
+      {integerItem(0), 0.0},
+      {integerItem(-1), -1.0},
+      {realItem(0.0), 0.0},
+      {realItem(-0.0), 0.0},
+      {realItem(std::numeric_limits<double>::denorm_min()),
+       std::numeric_limits<double>::denorm_min()},
+      // 2.225073858507201E-308 lies nearer the largest subnormal than the smallest normal
+      {realItem(std::numeric_limits<double>::min()), 0x0.fffffffffffffp-1022},
+      {realItem(-std::numeric_limits<double>::min()), -0x0.fffffffffffffp-1022},
+      // the largest doubles whose 16-digit text stays within the range of doubles
+      {realItem(1.797693134862315e308), 1.797693134862315e308},
+      {realItem(-1.797693134862315e308), -1.797693134862315e308},
+      {realItem(9999999.5), 9999999.5},
+      {realItem(2.0 / 3.0), 0.6666666666666666},
+      {realItem(-6.67259e-11), -6.67259e-11},
+  };
+  for (const Case& c : cases) {
+    const std::string written = writeStatement({c.item});
+    SCOPED_TRACE(written);
+    const std::string source = ",\r\n" + written;
+    FileChannel channel;
+    channel.number = 1;
+    channel.source = &source;
+    const bool isInteger = c.item.kind == Item::Kind::Integer;
+    int integers[2] = {7, 7};
+    double reals[2] = {7.0, 7.0};
+    bool given[2] = {true, false};
+    FreeTarget targets[2];
+    for (int i = 0; i < 2; ++i) {
+      targets[i].given = &given[i];
+      if (isInteger) {
+        targets[i].integer = &integers[i];
+      } else {
+        targets[i].real = &reals[i];
+      }
+    }
+    EXPECT_EQ(IoStatus::Ok, readFreeFormat(channel, targets));
+    EXPECT_FALSE(given[0]);
+    EXPECT_TRUE(given[1]);
+    EXPECT_EQ(7.0, isInteger ? integers[0] : reals[0]);
+    EXPECT_EQ(c.expected, isInteger ? integers[1] : reals[1]);
+  }
+}
+
+// A slash leaves the targets it cuts off without a value; a failed read marks only the targets
+// filled before it.
+TEST(ReadFreeFormat, MarksOnlyTheTargetsThatGotAValue) {
+  struct Case {
+    const char* source;
+    IoStatus status;
+    const char* given;  // one letter per target: 'y' got a value, 'n' did not
+  };
+  const Case cases[] = {
+      {"1 2 3\n", IoStatus::Ok, "yyy"},    {"1,,3\n", IoStatus::Ok, "yny"},
+      {"1 / 3\n", IoStatus::Ok, "ynn"},    {"2*,3\n", IoStatus::Ok, "nny"},
+      {"1 x 3\n", IoStatus::Error, "ynn"}, {"1\n", IoStatus::EndOfFile, "ynn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string source = c.source;
+    FileChannel channel;
+    channel.number = 1;
+    channel.source = &source;
+    double values[3] = {};
+    bool given[3] = {true, true, true};
+    const FreeTarget targets[3] = {{nullptr, &values[0], &given[0]},
+                                   {nullptr, &values[1], &given[1]},
+                                   {nullptr, &values[2], &given[2]}};
+    EXPECT_EQ(c.status, readFreeFormat(channel, targets));
+    std::string marks;
+    for (const bool g : given) marks += g ? 'y' : 'n';
+    EXPECT_EQ(c.given, marks);
+  }
+}

@@ -1,0 +1,141 @@
+// The file against the parameter file of its run.
+#include <cmath>
+#include <filesystem>
+
+#include "check/sections.h"
+#include "check/text_number.h"
+#include "check/tolerances.h"
+#include "model/scales.h"
+
+namespace {
+
+constexpr double kSecondsPerYear = kSecondsPerDay * kSiderealYear;
+constexpr int kMaxOrbiterCount = 1000;
+
+// One comparison of a value of the file with what the parameters give: two summary lines, and
+// a problem when they differ by more than the tolerance. `relative` compares
+// value / expected - 1 (for an expected value that is not 0).
+void compare(Findings& found, const std::string& what, double value, double expected,
+             double tolerance, bool relative, const std::string& label, const std::string& shown) {
+  const bool asRatio = relative && expected != 0.0;
+  const double difference = asRatio ? value / expected - 1.0 : value - expected;
+  const bool ok = std::fabs(difference) <= tolerance;
+  const std::string kind = asRatio ? "relative difference " : "difference ";
+  found.line(label, shown + (ok ? "" : ": DIFFERS"));
+  found.line("", "(" + kind + small(difference) + ", tolerance " + small(tolerance) + ")");
+  if (!ok) {
+    found.problem(what + " is " + formatGeneral(value, 16) + ", the parameters give " +
+                  formatGeneral(expected, 16) + " (" + kind + small(difference) + ", tolerance " +
+                  small(tolerance) + ")");
+  }
+}
+
+}  // namespace
+
+Findings checkParameterRanges(const ParameterValues& p, bool& usable) {
+  Findings found;
+  std::vector<std::string> refused;
+  if (p.orbiterCount < 1 || p.orbiterCount > kMaxOrbiterCount) refused.push_back("orbiterCount");
+  if (!(p.totalMass > 0.0)) refused.push_back("totalMass");
+  if (!(p.centralMassFraction >= 0.0 && p.centralMassFraction <= 1.0)) {
+    refused.push_back("centralMassFraction");
+  }
+  if (!(p.semiMajorAxisAu > 0.0)) refused.push_back("semiMajorAxisAu");
+  if (!(p.eccentricity > -1.0 && p.eccentricity < 1.0)) refused.push_back("eccentricity");
+  if (!(p.bodyDensity > 0.0)) refused.push_back("bodyDensity");
+  usable = refused.empty();
+  if (usable) return found;
+  std::string names;
+  for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
+  found.problem("the parameter file holds values a run refuses (" + names +
+                "): no run wrote this file from it; nothing compared");
+  return found;
+}
+
+Findings checkParameters(const SectionInput& input, const UnitFacts& units,
+                         const DensityFacts& density) {
+  Findings found;
+  if (input.parameters == nullptr) return found;
+  const ParameterValues& p = *input.parameters;
+  const std::span<const Body> bodies = input.bodies;
+  found.section("Parameter file " + input.parameterName);
+  const int orbiters = static_cast<int>(bodies.size()) - 1;
+  found.line("orbiterCount",
+             std::to_string(p.orbiterCount) +
+                 (p.orbiterCount == orbiters ? ": as many orbiting bodies as the file"
+                                             : ": NOT the file's " + std::to_string(orbiters)));
+  if (p.orbiterCount != orbiters) {
+    found.problem("the parameter file gives " + std::to_string(p.orbiterCount) +
+                  " orbiting bodies, the file holds " + std::to_string(orbiters));
+  }
+  const TrailerRecord& t = input.data->trailer;
+  compare(found, "the mass unit (trailer value 3)", t.massUnit, p.totalMass, kDigitError, true,
+          "totalMass", formatGeneral(p.totalMass, 16) + " kg = the mass unit");
+  // body 1: (M f) / M, two roundings; body i: (M - M f) / N / M, where M f may lose 2^-53 M
+  const double f = p.centralMassFraction;
+  compare(found, "the mass of body 1", bodies[0].mass, f, (kDigitError + 4.0 * kRoundoff) * f,
+          false, "centralMassFraction", formatGeneral(f, 16) + " = the mass of body 1");
+  if (orbiters >= 1 && p.orbiterCount == orbiters) {
+    const double share = (1.0 - f) / p.orbiterCount;
+    compare(found, "the mass of an orbiting body", bodies[1].mass, share,
+            ((1.0 - f) * (kDigitError + 4.0 * kRoundoff) + 2.0 * kRoundoff) / p.orbiterCount, false,
+            "(1 - fraction) / N", formatGeneral(share, 16) + " = each orbiting mass");
+  }
+  found.line("semiMajorAxisAu", formatGeneral(p.semiMajorAxisAu, 16) + ": see Orbits");
+  found.line("eccentricity", formatGeneral(p.eccentricity, 16) + ": see Orbits" +
+                                 (p.eccentricity < 0.0 ? " (|e|; a negative e starts the bodies "
+                                                         "at the far end)"
+                                                       : ""));
+  if (density.density > 0.0 && units.valid) {
+    // the run's real-power cube root leaves the factor x^(2^-54), x about r^3 (tolerances.h);
+    // around it the 16 digits of m, r^3, M and L^3 and a few roundings
+    const double si = density.density * (t.massUnit / t.lengthUnit) / t.lengthUnit / t.lengthUnit;
+    const double tolerance = 3.0 * kCubeRootExponentGap * std::fabs(std::log(density.radius)) +
+                             8.0 * kDigitError + 24.0 * kRoundoff +
+                             tinyRadiusError(density.radius);
+    compare(found, "the density the radii give (kg/m^3)", si, p.bodyDensity, tolerance, true,
+            "bodyDensity", formatGeneral(p.bodyDensity, 16) + " kg/m^3 = the radii's density");
+  }
+  if (units.valid && p.orbiterCount == orbiters) {
+    // Kepler's third law for the run's orbit: P = 2 pi sqrt(a^3 / mu), mu = G (Mc + m S)
+    const double centralMass = p.totalMass * f;
+    const double orbiterMass = (p.totalMass - centralMass) / p.orbiterCount;
+    const double mu = kGravConst * (centralMass + orbiterMass * computeRingSum(p.orbiterCount));
+    const double a = kAstroUnit * p.semiMajorAxisAu;
+    const double period = 2.0 * kPi * std::sqrt(a * a * a / mu);
+    // the run's period passes 1 - e through a difference and a power 3/2
+    const double tolerance =
+        2.0 * kDigitError + 32.0 * kRoundoff / (1.0 - std::fabs(p.eccentricity));
+    const double ratio = units.timeUnit / (100.0 * period);
+    const bool ok = std::fabs(ratio - 1.0) <= tolerance;
+    found.line("initial period", formatGeneral(period / kSecondsPerYear, 10) +
+                                     " years from a and the masses" + (ok ? "" : ": DIFFERS"));
+    found.line("", "(time unit / 100 periods = " + nearOne(ratio) + ", tolerance " +
+                       small(tolerance) + ")");
+    if (!ok) {
+      found.problem("the time unit is not 100 initial orbital periods: T / (100 P) = " +
+                    nearOne(ratio) + " (tolerance " + small(tolerance) + ")");
+    }
+  }
+  compare(found, "the header parameter (header value 17)",
+          input.data->header.reals[kHeaderParameter], p.headerParameter, kDigitError, true,
+          "headerParameter", formatGeneral(p.headerParameter, 16) + " = header value 17");
+  const bool trailerOk = t.trailerParameter == p.trailerParameter;
+  found.line("trailerParameter",
+             std::to_string(p.trailerParameter) +
+                 (trailerOk ? " = trailer value 1"
+                            : ": NOT trailer value 1, " + std::to_string(t.trailerParameter)));
+  if (!trailerOk) {
+    found.problem("the trailer parameter (trailer value 1) is " +
+                  std::to_string(t.trailerParameter) + ", the parameter file gives " +
+                  std::to_string(p.trailerParameter));
+  }
+  const std::string checked = std::filesystem::path(input.dataName).filename().string();
+  found.line("initialDataFileName",
+             p.dataFileName.empty() ? std::string("blank (the run asked for it)") : p.dataFileName);
+  if (!p.dataFileName.empty() && p.dataFileName != checked) {
+    found.warn("the parameter file names " + p.dataFileName + ", but " + input.dataName +
+               " was checked");
+  }
+  return found;
+}
