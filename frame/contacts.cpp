@@ -16,10 +16,10 @@ double distanceBetween(const RunState& run, int i, int j) {
 
 // Counts the pair (i, j), i < j, in its class when it is one; the closest pair of a class, and
 // among equal distances the later one, is kept.
-void addPair(const RunState& run, int i, int j, Contacts& contacts) {
+void addPair(const RunState& run, int i, int j, MassContacts& contacts) {
   const double distance = distanceBetween(run, i, j);
   const double radiusSum = run.bodyRadius[i] + run.bodyRadius[j];
-  ContactPairs* pairs = nullptr;
+  ContactClass* pairs = nullptr;
   if (distance == 0.0) {
     pairs = &contacts.samePlace;
   } else if (distance < radiusSum) {
@@ -53,8 +53,8 @@ bool orbitersMayTouch(const RunState& run) {
 
 }  // namespace
 
-Contacts findContacts(const RunState& run) {
-  Contacts contacts;
+MassContacts findMassContacts(const RunState& run) {
+  MassContacts contacts;
   const int bodies = run.bodyCount;
   if (orbitersMayTouch(run)) {
     for (int i = 1; i <= bodies; ++i) {

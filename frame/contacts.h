@@ -7,7 +7,7 @@
 // potential energy: no integrator can start from such a file.
 
 // One class of contact: how many pairs are in it, and the closest of them.
-struct ContactPairs {
+struct ContactClass {
   int pairs = 0;          // pairs of bodies with mass in this class
   int first = 0;          // the closest pair: the larger body number first, as the report names
   int second = 0;         //   pairs (the later pair among equal distances)
@@ -15,13 +15,13 @@ struct ContactPairs {
   double radiusSum = 0.0; // the sum of their radii, non-dimensional
 };
 
-struct Contacts {
-  ContactPairs samePlace;    // distance exactly 0
-  ContactPairs overlapping;  // distance above 0 and below the sum of the radii
+struct MassContacts {
+  ContactClass samePlace;    // distance exactly 0
+  ContactClass overlapping;  // distance above 0 and below the sum of the radii
 };
 
 // Every pair of bodies 1 to bodyCount that both have mass, tested on barycentricPosition and
 // bodyRadius. Only where the closest pair of orbiting bodies (minPairDistance) or a body next to
 // the central body comes near are all pairs compared, so a run without contacts costs one pass
 // over the bodies. REQUIRES: computeInitialDataValues and findClosestPair have run.
-Contacts findContacts(const RunState& run);
+MassContacts findMassContacts(const RunState& run);

@@ -15,7 +15,7 @@ std::string roughly(double value) {
   return text;
 }
 
-std::string pairName(const ContactPairs& pairs) {
+std::string pairName(const ContactClass& pairs) {
   return "bodies " + std::to_string(pairs.first) + " and " + std::to_string(pairs.second);
 }
 
@@ -57,11 +57,11 @@ std::string pericentreCause(const RunState& run) {
 
 }  // namespace
 
-std::vector<std::string> contactNotes(const RunState& run, const Contacts& contacts) {
+std::vector<std::string> contactNotes(const RunState& run, const MassContacts& contacts) {
   std::vector<std::string> notes;
   const bool pericentre = run.layoutMode != kKeplerOrbitLayout;
   if (contacts.samePlace.pairs > 0) {
-    const ContactPairs& pairs = contacts.samePlace;
+    const ContactClass& pairs = contacts.samePlace;
     std::string note = pairName(pairs) +
                        " both have mass and start at the same place (0 m apart): their potential "
                        "energy is infinite and no integrator can start from this file; " +
@@ -72,7 +72,7 @@ std::vector<std::string> contactNotes(const RunState& run, const Contacts& conta
     notes.push_back(note);
   }
   if (contacts.overlapping.pairs > 0) {
-    const ContactPairs& pairs = contacts.overlapping;
+    const ContactClass& pairs = contacts.overlapping;
     std::string note = pairName(pairs) + " both have mass and overlap: " +
                        roughly(pairs.distance * run.lengthUnit) + " m apart, " +
                        roughly(pairs.distance / pairs.radiusSum) +

@@ -13,7 +13,7 @@
 // A note for bodies with mass at one place (their potential energy is infinite), and one for
 // bodies with mass closer than the sum of their radii: the closest pair, its distance in metres
 // and in sums of radii, how many pairs, and in the pericentre layout which factors cause it.
-std::vector<std::string> contactNotes(const RunState& run, const Contacts& contacts);
+std::vector<std::string> contactNotes(const RunState& run, const MassContacts& contacts);
 
 // A note for every command-line argument the run did not take as the initial-data file's
 // name: all of them when record 12 names the file, those after the one taken otherwise.

@@ -1,11 +1,14 @@
 #include "run/parameter_input.h"
 
+#include <cerrno>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "run/data_file_name.h"
+#include "state/parameter_table.h"
 #include "textio/file_channel.h"
+#include "textio/fixed_field.h"
 #include "textio/free_format.h"
 
 namespace {
@@ -42,6 +45,24 @@ void writeReadErrorRecord(FileChannel& channel, const RunState& run) {
   record.finishRecord();
 }
 
+// "the override file file_okf.dat holds no value: turnFactor 0.25 from the parameter file is
+// used"
+std::string overrideNote(const RunState& run, const std::string& name, const std::string& why) {
+  return "the override file " + name + " " + why + ": turnFactor " + showReal(run.turnFactor) +
+         " from the parameter file is used";
+}
+
+// Why a free-format value did not convert into a real.
+std::string describeBadValue(const std::string& value) {
+  if (isRealText(value)) return "is too large for a double";
+  const size_t star = value.find('*');
+  if (star != std::string::npos && star > 0 &&
+      value.find_first_not_of('0') == star) {
+    return "repeats a value 0 times";
+  }
+  return "is not a number";
+}
+
 }  // namespace
 
 ParameterReadResult readParameters(RunState& run) {
@@ -68,13 +89,30 @@ ParameterReadResult readParameters(RunState& run) {
   return result;
 }
 
-void applyOverride(RunState& run) {
+std::vector<std::string> applyOverride(RunState& run) {
+  const std::string name = trimmedName(run.overrideFileName);
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, trimmedName(run.overrideFileName)) ==
-      IoStatus::Ok) {
-    // A failed read leaves turnFactor as the parameter file gave it.
-    const FreeTarget target{.real = &run.turnFactor};
-    (void)readFreeFormat(channel, std::span(&target, 1));
+  if (openExisting(channel, kParameterChannel, name) != IoStatus::Ok) {
+    const IoError error = closeChannel(channel);
+    // An absent override file is the usual case: nothing to say.
+    if (error.errorNumber == ENOENT) return {};
+    return {overrideNote(run, name, "cannot be read (" + describeIoReason(error) + ")")};
   }
-  (void)closeChannel(channel);
+  // A failed read leaves turnFactor as the parameter file gave it.
+  bool given = false;
+  const FreeTarget target{.real = &run.turnFactor, .given = &given};
+  std::string failedValue;
+  const IoStatus status = readFreeFormat(channel, std::span(&target, 1), &failedValue);
+  const IoError error = closeChannel(channel);
+  if (status == IoStatus::Ok && given) return {};
+  if (status == IoStatus::Ok) {
+    return {overrideNote(run, name, "gives no value before its first comma or slash")};
+  }
+  if (status == IoStatus::EndOfFile) return {overrideNote(run, name, "holds no value")};
+  if (error.failed()) {
+    return {overrideNote(run, name, "cannot be read (" + describeIoReason(error) + ")")};
+  }
+  return {overrideNote(run, name,
+                       "begins with " + quoteText(failedValue) + ", which " +
+                           describeBadValue(failedValue))};
 }

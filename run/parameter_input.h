@@ -25,5 +25,8 @@ struct ParameterReadResult {
 [[nodiscard]] ParameterReadResult readParameters(RunState& run);
 
 // Replaces turnFactor by the first free-format value of the override file, when that file
-// can be opened and the value read; every failure is silent.
-void applyOverride(RunState& run);
+// can be opened and the value read. An absent override file is passed over in silence; one
+// that is there but cannot be used (unreadable, a directory, no value, a first value that is
+// not a number or too large) is passed over too, with a note naming the file, the text and
+// the reason. Returns the notes.
+[[nodiscard]] std::vector<std::string> applyOverride(RunState& run);

@@ -86,7 +86,7 @@ int runProgram(std::span<const std::string> arguments) {
     return 1;
   }
   for (const std::string& note : input.notes) writeNote(note);
-  applyOverride(run);
+  for (const std::string& note : applyOverride(run)) writeNote(note);
 
   // Refuse parameters outside the ranges in which the formulas hold before anything is
   // computed.
@@ -103,7 +103,7 @@ int runProgram(std::span<const std::string> arguments) {
   // initial-data file name (resolved now, once, and opened as it is) that would land on the
   // run's own files.
   refuseRunIf(checkResultsFinite(run));
-  for (const std::string& note : contactNotes(run, findContacts(run))) writeNote(note);
+  for (const std::string& note : contactNotes(run, findMassContacts(run))) writeNote(note);
   ArgumentQueue queue{arguments};
   DataFileName dataFile;
   if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {

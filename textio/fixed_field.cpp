@@ -577,11 +577,14 @@ std::string shortestRealFieldText(double value, int width) {
     const int exponent = std::atoi(text.c_str() + e + 1);
     scientific = withDecimalPoint(text.substr(0, e)) + "E" + std::to_string(exponent);
   }
+  // The fixed form reads best; the exponent form serves where it does not fit.
   std::string best;
   for (const std::string& candidate : {fixed, scientific}) {
     if (candidate.empty() || candidate.size() > static_cast<size_t>(width)) continue;
-    if (!readsBackAs(candidate, value)) continue;
-    if (best.empty() || candidate.size() < best.size()) best = candidate;
+    if (readsBackAs(candidate, value)) {
+      best = candidate;
+      break;
+    }
   }
   if (best.empty()) {
     // "0.0123456789" -> ".0123456789", "-0.5" -> "-.5"

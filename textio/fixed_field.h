@@ -101,10 +101,10 @@ void writeFixedRecord(FileChannel& channel, const LayoutString& layout,
 // the value rounded to one digit.)
 std::string formatRealField(double value, int width, int decimals);
 // The shortest text with a decimal point that reads back (as a real field does) as exactly
-// `value` and fits in `width` columns: the shortest digits of the value, in fixed form or with
-// an exponent, whichever is shorter ("5.0", "0.25", "1.98892E30", "1.0E-5"); a fixed form
-// without its leading zero (".0123456789") only when nothing else fits. Empty when no text
-// fits, or the value is not finite.
+// `value` and fits in `width` columns: the fewest digits that give the value back, in fixed
+// form when that fits ("5.0", "0.25", "250000.0", "0.00001"), else with an exponent
+// ("1.98892E30"), else in fixed form without its leading zero (".0123456789"). Empty when no
+// text fits, or the value is not finite.
 std::string shortestRealFieldText(double value, int width);
 
 // The text of an integer field Iw, e.g. -12 in I4 gives " -12"; w asterisks when too long.

@@ -328,7 +328,12 @@ bool splitRepeat(std::string_view text, size_t limit, size_t& count, std::string
 // alone. "r*v" stands for r copies of v and "r*" for r null values; a slash ends the read with
 // the targets not yet reached unchanged. Each call starts at a new record and never looks past
 // the record in which its last item ended, so the rest of that record is passed over.
-IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets) {
+IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets,
+                        std::string* failedValue) {
+  const auto fail = [failedValue](std::string_view text) {
+    if (failedValue != nullptr) failedValue->assign(text);
+    return IoStatus::Error;
+  };
   for (const FreeTarget& target : targets) {
     if (target.given != nullptr) *target.given = false;
   }
@@ -344,7 +349,7 @@ IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> target
     const FreeTarget& target = targets[i];
     if (repeatsLeft > 0) {
       --repeatsLeft;
-      if (!repeatIsNull && storeValue(target, repeatText) != IoStatus::Ok) return IoStatus::Error;
+      if (!repeatIsNull && storeValue(target, repeatText) != IoStatus::Ok) return fail(repeatText);
       continue;
     }
     Item item;
@@ -359,7 +364,7 @@ IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> target
     if (!beginsQuotedOrParenthesised(item.text) &&
         splitRepeat(item.text, targets.size() - i, count, value)) {
       // "3*" -> three null values;  "2*7" -> 7 into this target and the next
-      if (count == 0) return IoStatus::Error;
+      if (count == 0) return fail(item.text);
       repeatsLeft = count - 1;
       repeatIsNull = value.empty();
       repeatText.assign(value);
@@ -367,7 +372,7 @@ IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> target
     } else {
       value = item.text;
     }
-    if (storeValue(target, value) != IoStatus::Ok) return IoStatus::Error;
+    if (storeValue(target, value) != IoStatus::Ok) return fail(value);
   }
   return IoStatus::Ok;
 }

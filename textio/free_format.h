@@ -99,4 +99,7 @@ struct FreeTarget {
 // longer than kMaxRecordLength). A target whose value failed, or that got a null value, keeps
 // its former value; targets filled before a failure stay filled. Every `given` flag is first
 // set to false, then to true for each target that gets a value.
-[[nodiscard]] IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets);
+// When `failedValue` is given, a value that does not convert is copied there ("abc", "1e999",
+// "0*5").
+[[nodiscard]] IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets,
+                                      std::string* failedValue = nullptr);

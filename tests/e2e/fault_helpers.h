@@ -26,16 +26,30 @@ namespace fs = std::filesystem;
 
 inline const fs::path kCases = fs::path(KELVARA4_SOURCE_DIR) / "tests" / "e2e" / "cases";
 
-// The parameter file of case `name` with columns 60 onward of record 12 replaced by `field`.
-inline std::string withNameField(const std::string& name, const std::string& field) {
+// The parameter file of case `name` with columns 60 onward of some records replaced: record k
+// by fields[k].
+inline std::string withFields(const std::string& name, const std::map<int, std::string>& fields) {
   std::istringstream lines(readFile(kCases / name / "Kelvara4.dat"));
   std::string text;
   int record = 0;
   for (std::string line; std::getline(lines, line);) {
-    if (++record == 12) line = line.substr(0, 59) + field;
+    if (const auto field = fields.find(++record); field != fields.end()) {
+      line = line.substr(0, 59) + field->second;
+    }
     text += line + "\n";
   }
   return text;
+}
+
+// The parameter file of case `name` with columns 60 onward of record `number` replaced by
+// `field`.
+inline std::string withField(const std::string& name, int number, const std::string& field) {
+  return withFields(name, {{number, field}});
+}
+
+// The parameter file of case `name` with columns 60 onward of record 12 replaced by `field`.
+inline std::string withNameField(const std::string& name, const std::string& field) {
+  return withField(name, 12, field);
 }
 
 // One entry of a run directory: its content (or "<directory>") and modification time.

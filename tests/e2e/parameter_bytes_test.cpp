@@ -126,15 +126,19 @@ TEST(ParameterBytes, OverlongAndEndlessLinesEndTheReadInBoundedMemory) {
   const std::string longLine =
       "kelvara4: cannot read the parameter file Kelvara4.dat: record 1, orbiterCount: line 1 is "
       "longer than 1048576 characters\n";
+  const std::string longOverride =
+      "kelvara4: note: the override file file_okf.dat cannot be read (line 1 is longer than "
+      "1048576 characters): turnFactor 0.25 from the parameter file is used\n";
   const Case cases[] = {
       // Record 1 holds its value in columns 60 to 71, then 100 MB more.
       {"long record 1", longRecordHead, '.', parameters.substr(firstLineEnd), false, nullptr,
        "readErrorRecord1", longLine.c_str()},
-      {"long override line", parameters, '\n', "", true, nullptr, "periN4", ""},
+      {"long override line", parameters, '\n', "", true, nullptr, "periN4", longOverride.c_str()},
       {"one long line", "", 'x', "", false, nullptr, "readErrorRecord1", longLine.c_str()},
       {"endless parameter file", "", '\n', "", false, "Kelvara4.dat", "readErrorRecord1",
        longLine.c_str()},
-      {"endless override file", parameters, '\n', "", false, "file_okf.dat", "periN4", ""},
+      {"endless override file", parameters, '\n', "", false, "file_okf.dat", "periN4",
+       longOverride.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -119,21 +119,26 @@ TEST_F(ParameterInput, BlankNameRecordIsNoFailure) {
   }
 }
 
-TEST_F(ParameterInput, OverrideReplacesTurnFactorOrIsSilentlySkipped) {
+// An override file replaces turnFactor or is passed over: in silence when it is absent, with a
+// note saying why when it is there but cannot be used.
+TEST_F(ParameterInput, OverrideReplacesTurnFactorOrIsPassedOverWithANote) {
   struct Case {
     const char* what;
     const char* override;  // null: no override file
     double turnFactor;
+    const char* why;       // the reason in the note; null: no note
   };
   const Case cases[] = {
-      {"absent", nullptr, 0.25},
-      {"single value", "0.25e1\n", 2.5},
-      {"empty file", "", 0.25},
-      {"blank first line", "\n   \n 0.75 rest of line\n", 0.75},
-      {"null value", ",0.5\n", 0.25},
-      {"slash", "/0.5\n", 0.25},
-      {"not a number", "abc\n", 0.25},
-      {"no implied decimals", "15\n", 15.0},
+      {"absent", nullptr, 0.25, nullptr},
+      {"single value", "0.25e1\n", 2.5, nullptr},
+      {"empty file", "", 0.25, "holds no value"},
+      {"blank first line", "\n   \n 0.75 rest of line\n", 0.75, nullptr},
+      {"null value", ",0.5\n", 0.25, "gives no value before its first comma or slash"},
+      {"slash", "/0.5\n", 0.25, "gives no value before its first comma or slash"},
+      {"not a number", "abc\n", 0.25, "begins with \"abc\", which is not a number"},
+      {"too large", " 1e999\n", 0.25, "begins with \"1e999\", which is too large for a double"},
+      {"repeated no times", "0*7\n", 0.25, "begins with \"0*7\", which repeats a value 0 times"},
+      {"no implied decimals", "15\n", 15.0, nullptr},
   };
   writeFile("Kelvara4.dat", completeFile());
   for (const Case& c : cases) {
@@ -142,9 +147,16 @@ TEST_F(ParameterInput, OverrideReplacesTurnFactorOrIsSilentlySkipped) {
     if (c.override != nullptr) writeFile("file_okf.dat", c.override);
     ASSERT_TRUE(readParameters(*run_).complete());
     testing::internal::CaptureStdout();
-    applyOverride(*run_);
+    const std::vector<std::string> notes = applyOverride(*run_);
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
     EXPECT_EQ(c.turnFactor, run_->turnFactor);
+    if (c.why == nullptr) {
+      EXPECT_TRUE(notes.empty());
+    } else {
+      EXPECT_EQ(std::vector<std::string>{std::string("the override file file_okf.dat ") + c.why +
+                                         ": turnFactor 0.25 from the parameter file is used"},
+                notes);
+    }
   }
 }
 

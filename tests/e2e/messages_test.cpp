@@ -1,0 +1,260 @@
+// What the program says on standard output and standard error, run by run: where and why a
+// read failed, notes on runs that are probably not meant, refusals, and the command line's
+// --help and --version. Every case compares the exit status, both streams and the files the
+// run leaves, which are those the same run gives without the message.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/fault_helpers.h"
+#include "tests/e2e/run_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using faults::kCases;
+using faults::withField;
+
+std::string expectedFile(const char* caseName, const char* file) {
+  return readFile(kCases / caseName / "expected" / file);
+}
+
+// The files of `dir` other than the inputs, by name.
+std::map<std::string, std::string> outputsIn(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Kelvara4.dat" || name == "file_okf.dat") continue;
+    files[name] = entry.is_regular_file() ? readFile(entry.path()) : "<not a file>";
+  }
+  return files;
+}
+
+// The two files of a golden case.
+std::map<std::string, std::string> goldenOutputs(const char* caseName, const char* dataName) {
+  return {{"Kelvara4Err", expectedFile(caseName, "Kelvara4Err")},
+          {dataName, expectedFile(caseName, dataName)}};
+}
+
+const std::string kNote = "kelvara4: note: ";
+const std::string kCannotRead = "kelvara4: cannot read the parameter file Kelvara4.dat: ";
+
+}  // namespace
+
+// A read that fails says where and why on standard error, after the read-error record, which
+// the console and the report show as always.
+TEST(Messages, ReadErrorsSayWhereAndWhy) {
+  std::string tenRecords = readFile(kCases / "periN4" / "Kelvara4.dat");
+  for (int k = 0; k < 3; ++k) tenRecords.erase(tenRecords.rfind('\n', tenRecords.size() - 2) + 1);
+  struct Case {
+    const char* what;
+    std::string parameters;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"not a number", withField("periN4", 5, "abc"),
+       "record 5, eccentricity, columns 60-62 hold \"abc\": not a number"},
+      {"a real in an integer field", withField("periN4", 10, "   4.0"),
+       "record 10, layoutMode, columns 60-65 hold \"   4.0\": a real in an integer field (write "
+       "the whole number without a decimal point or exponent)"},
+      {"an integer out of range", withField("periN4", 13, "-2147483649"),
+       "record 13, trailerParameter, columns 60-70 hold \"-2147483649\": outside the integers "
+       "from -2147483648 to 2147483647"},
+      {"a real too large", withField("periN4", 2, "1.0D999"),
+       "record 2, totalMass, columns 60-66 hold \"1.0D999\": too large for a double"},
+      {"an end-of-file mark", withField("periN4", 3, std::string("0.5\x1a", 4)),
+       "record 3, centralMassFraction, columns 60-63 hold \"0.5\\x1a\": an end-of-file mark "
+       "(character 26)"},
+      {"a comma ending the field", withField("periN4", 7, "x,0.1"),
+       "record 7, tiltFactor, columns 60-61 hold \"x\": not a number"},
+      {"ten records", tenRecords,
+       "the file ends before record 11, headerParameter (13 records are needed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.path() / "Kelvara4.dat", c.parameters);
+    const RunResult result = runProgram(dir.path());
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(kCannotRead + c.cause + "\n", result.err);
+    // The console shows the report's one record, each line without its first character.
+    const auto outputs = outputsIn(dir.path());
+    ASSERT_EQ(1u, outputs.size());
+    const std::string& report = outputs.at("Kelvara4Err");
+    std::string shown;
+    for (size_t at = 0, end; (end = report.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      shown += report.substr(at + 1, end - at - 1) + "\r\n";
+    }
+    EXPECT_EQ(shown, result.out);
+    EXPECT_TRUE(report.starts_with(" *01Rt Error reading file Kelvara4.dat *** "));
+  }
+}
+
+// Runs that go on, with a note saying what was probably not meant; the files are those the run
+// gives without the note.
+TEST(Messages, NotesLeaveTheFilesAsTheyWere) {
+  const std::string periN4 = readFile(kCases / "periN4" / "Kelvara4.dat");
+  const std::string fromFile = "turnFactor 0.25 from the parameter file is used\n";
+  struct Case {
+    const char* what;
+    std::string parameters;
+    const char* override;  // the override file, or null
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"implied decimals in two fields",
+       faults::withFields("periN4", {{4, "    250000"}, {11, "50000"}}),
+       nullptr,
+       {},
+       kNote +
+           "parameter file record 4, semiMajorAxisAu, \"250000\" has no decimal point and is "
+           "read with five implied decimals as 2.5 AU; write 250000.0 for 250000 AU\n" +
+           kNote +
+           "parameter file record 11, headerParameter, \"50000\" has no decimal point and is "
+           "read with five implied decimals as 0.5; write 50000.0 for 50000\n"},
+      {"an unused argument", periN4, nullptr, {"extra.dat"},
+       kNote + "command-line argument 1, \"extra.dat\", is not used: record 12 of the parameter "
+               "file names the initial-data file (n4.dat)\n"},
+      {"an empty override file", periN4, "", {},
+       kNote + "the override file file_okf.dat holds no value: " + fromFile},
+      {"an override value that is not a number", periN4, "quarter\n", {},
+       kNote + "the override file file_okf.dat begins with \"quarter\", which is not a number: " +
+           fromFile},
+      {"an override value too large", periN4, "1e999 0.5\n", {},
+       kNote +
+           "the override file file_okf.dat begins with \"1e999\", which is too large for a "
+           "double: " +
+           fromFile},
+      {"an override file that is a directory", periN4, nullptr, {},
+       kNote + "the override file file_okf.dat cannot be read (Is a directory): " + fromFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.path() / "Kelvara4.dat", c.parameters);
+    if (c.override != nullptr) writeFile(dir.path() / "file_okf.dat", c.override);
+    if (std::string(c.what).ends_with("directory")) fs::create_directory(dir.path() / "file_okf.dat");
+    RunOptions options;
+    options.args = c.args;
+    const RunResult result = runProgramWith(dir.path(), options);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ(goldenOutputs("periN4", "n4.dat"), outputsIn(dir.path()));
+  }
+}
+
+// Bodies with mass at one place get a note; massless ones at one place are harmless and get
+// none.
+TEST(Messages, NotesBodiesWithMassAtOnePlaceOnly) {
+  const std::string samePlace =
+      " both have mass and start at the same place (0 m apart): their potential energy is "
+      "infinite and no integrator can start from this file; ";
+  struct Case {
+    const char* what;
+    const char* fraction;  // the central body's share of the mass
+    std::string err;
+  };
+  const Case cases[] = {
+      {"massless orbiting bodies", "1.0", ""},
+      {"massless central body", "0.0",
+       kNote + "bodies 7 and 6" + samePlace +
+           "15 pairs of bodies with mass are at one place. In the pericentre layout this comes "
+           "from turnFactor 0, a multiple of N/4 = 1.5: the orbits are turned by whole half "
+           "turns, so every pericentre lies on the x axis, and from tiltFactor 0, a multiple "
+           "of N/2 = 3: with no tilt between the orbits, each body of the second chain starts "
+           "where one of the first chain does, moving the other way.\n"},
+      {"the golden case", "0.5", expectedFile("periFlat", ".stderr")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.path() / "Kelvara4.dat", withField("periFlat", 3, c.fraction));
+    const RunResult result = runProgram(dir.path());
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.err, result.err);
+  }
+}
+
+TEST(Messages, RefusesABodyWithMassAndNoRadius) {
+  TempDir dir;
+  writeFile(dir.path() / "Kelvara4.dat", withField("periN4", 9, "1.0D+300"));
+  const RunResult result = runProgram(dir.path());
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ(
+      "kelvara4: run refused: the result bodyRadius of body 1 is 0 for a body with mass: the "
+      "parameters are too extreme for double precision\n",
+      result.err);
+  EXPECT_TRUE(outputsIn(dir.path()).empty());
+}
+
+// An override file the user may not read is passed over with a note, as one that is absent
+// is passed over in silence.
+TEST(Messages, UnreadableOverrideFileIsPassedOverWithANote) {
+  TempDir dir;
+  writeFile(dir.path() / "Kelvara4.dat", readFile(kCases / "periN4" / "Kelvara4.dat"));
+  writeFile(dir.path() / "file_okf.dat", "0.75\n");
+  ASSERT_EQ(0, chmod((dir.path() / "file_okf.dat").c_str(), 0));
+  RunOptions options;
+  options.unprivileged = true;
+  const RunResult result = runProgramWith(dir.path(), options);
+  if (geteuid() != 0 && access((dir.path() / "file_okf.dat").c_str(), R_OK) == 0) {
+    GTEST_SKIP() << "permission bits do not bind for this user";
+  }
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(kNote +
+                "the override file file_okf.dat cannot be read (Permission denied): turnFactor "
+                "0.25 from the parameter file is used\n",
+            result.err);
+  EXPECT_EQ(goldenOutputs("periN4", "n4.dat"), outputsIn(dir.path()));
+}
+
+// --help, -h and --version as the first argument answer and touch no file; anywhere else they
+// are arguments like any other.
+TEST(Messages, HelpAndVersionTouchNoFile) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* starts;  // how standard output begins
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: kelvara4 [FILE...]\n"},
+      {{"-h", "ignored"}, "Usage: kelvara4 [FILE...]\n"},
+      {{"--version"}, "kelvara4 " KELVARA4_VERSION "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir dir;  // no parameter file: none is read
+    RunOptions options;
+    options.args = c.args;
+    const RunResult result = runProgramWith(dir.path(), options);
+    EXPECT_EQ(0, result.status);
+    EXPECT_TRUE(result.out.starts_with(c.starts)) << result.out;
+    EXPECT_EQ("", result.err);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+
+  TempDir dir;
+  writeFile(dir.path() / "Kelvara4.dat", readFile(kCases / "periN4" / "Kelvara4.dat"));
+  RunOptions options;
+  options.args = {"n4.dat", "--help"};
+  const RunResult result = runProgramWith(dir.path(), options);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ(kNote +
+                "command-line argument 1, \"n4.dat\", is not used: record 12 of the parameter "
+                "file names the initial-data file (n4.dat)\n" +
+                kNote +
+                "command-line argument 2, \"--help\", is not used: record 12 of the parameter "
+                "file names the initial-data file (n4.dat)\n",
+            result.err);
+  EXPECT_EQ(goldenOutputs("periN4", "n4.dat"), outputsIn(dir.path()));
+}

@@ -1,0 +1,103 @@
+#include "frame/contacts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "frame/barycentric_frame.h"
+#include "frame/closest_pair.h"
+#include "frame/initial_data.h"
+#include "model/placement.h"
+#include "model/scales.h"
+
+namespace {
+
+struct Config {
+  const char* what;
+  int n;
+  double fraction;
+  double turn;
+  double tilt;
+  double density;
+  int layout;
+};
+
+// A whole run's state up to the closest pair, for the given parameters.
+std::unique_ptr<RunState> runTo(const Config& s) {
+  auto run = std::make_unique<RunState>();
+  run->orbiterCount = s.n;
+  run->totalMass = 2e30;
+  run->centralMassFraction = s.fraction;
+  run->semiMajorAxisAu = 1.0;
+  run->eccentricity = 0.1;
+  run->turnFactor = s.turn;
+  run->tiltFactor = s.tilt;
+  run->inclinationAngle = 0.3;
+  run->bodyDensity = s.density;
+  run->layoutMode = s.layout;
+  computeScales(*run);
+  placeBodies(*run);
+  buildBarycentricFrame(*run);
+  computeInitialDataValues(*run);
+  findClosestPair(*run);
+  return run;
+}
+
+// Every pair of bodies with mass, compared as it stands.
+MassContacts findMassContactsLiterally(const RunState& run) {
+  MassContacts contacts;
+  for (int i = 1; i <= run.bodyCount; ++i) {
+    for (int j = i + 1; j <= run.bodyCount; ++j) {
+      if (run.bodyMass[i] == 0.0 || run.bodyMass[j] == 0.0) continue;
+      const Vec3& a = run.barycentricPosition[i];
+      const Vec3& b = run.barycentricPosition[j];
+      const double d = std::sqrt(((b[3] - a[3]) * (b[3] - a[3]) + (b[2] - a[2]) * (b[2] - a[2])) +
+                                 (b[1] - a[1]) * (b[1] - a[1]));
+      const double sum = run.bodyRadius[i] + run.bodyRadius[j];
+      ContactClass* pairs = d == 0.0 ? &contacts.samePlace
+                            : d < sum ? &contacts.overlapping
+                                      : nullptr;
+      if (pairs == nullptr) continue;
+      if (pairs->pairs == 0 || d <= pairs->distance) *pairs = {pairs->pairs, j, i, d, sum};
+      ++pairs->pairs;
+    }
+  }
+  return contacts;
+}
+
+}  // namespace
+
+// The search looks at all pairs only where some come near; it finds what comparing every pair
+// finds, in configurations with and without contacts.
+TEST(FindMassContacts, FindsWhatComparingEveryPairFinds) {
+  const Config configs[] = {
+      {"apart", 50, 0.99, 0.37, 0.21, 1000.0, 0},
+      {"apart, Kepler orbit", 50, 0.99, 0.37, 0.21, 1000.0, 4},
+      {"no tilt: chains at one place", 50, 0.99, 0.37, 0.0, 1000.0, 0},
+      {"no turn: all at one place", 12, 0.5, 0.0, 0.3, 1000.0, 0},
+      {"no turn, massless central body", 12, 0.0, 0.0, 0.3, 1000.0, 0},
+      {"massless orbiting bodies at one place", 12, 1.0, 0.0, 0.0, 1000.0, 0},
+      {"thin bodies overlap", 300, 0.5, 0.37, 0.21, 1e-4, 4},
+      {"bodies so thin that every pair overlaps", 10, 0.99, 0.37, 0.21, 1e-9, 0},
+  };
+  for (const Config& s : configs) {
+    SCOPED_TRACE(s.what);
+    const auto run = runTo(s);
+    const MassContacts found = findMassContacts(*run);
+    const MassContacts literal = findMassContactsLiterally(*run);
+    for (const auto& [a, b] : {std::pair{found.samePlace, literal.samePlace},
+                               std::pair{found.overlapping, literal.overlapping}}) {
+      EXPECT_EQ(b.pairs, a.pairs);
+      EXPECT_EQ(b.first, a.first);
+      EXPECT_EQ(b.second, a.second);
+      EXPECT_EQ(b.distance, a.distance);
+    }
+  }
+  // The cases hold what their names say.
+  EXPECT_EQ(0, findMassContacts(*runTo(configs[0])).samePlace.pairs +
+                   findMassContacts(*runTo(configs[0])).overlapping.pairs);
+  EXPECT_EQ(66, findMassContacts(*runTo(configs[3])).samePlace.pairs);
+  EXPECT_EQ(0, findMassContacts(*runTo(configs[5])).samePlace.pairs);
+  EXPECT_EQ(55, findMassContacts(*runTo(configs[7])).overlapping.pairs);
+}
