@@ -44,7 +44,8 @@ bool orbitersMayTouch(const RunState& run) {
   if (n < 2 || run.bodyMass[2] == 0.0) return false;
   double largest = 0.0;  // the largest coordinate of an orbiting body, metres
   for (int i = 2; i <= n + 1; ++i) {
-    for (int k = 1; k <= 3; ++k) largest = std::max(largest, std::fabs(run.bodyState[kPosition][i][k]));
+    for (int k = 1; k <= 3; ++k)
+      largest = std::max(largest, std::fabs(run.bodyState[kPosition][i][k]));
   }
   const double radiusSum = 2.0 * run.bodyRadius[2] * run.lengthUnit;
   const double near = std::max(radiusSum * (1.0 + 1e-6), largest * 1e-12);

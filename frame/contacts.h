@@ -8,11 +8,11 @@
 
 // One class of contact: how many pairs are in it, and the closest of them.
 struct ContactClass {
-  int pairs = 0;          // pairs of bodies with mass in this class
-  int first = 0;          // the closest pair: the larger body number first, as the report names
-  int second = 0;         //   pairs (the later pair among equal distances)
-  double distance = 0.0;  // their distance, non-dimensional
-  double radiusSum = 0.0; // the sum of their radii, non-dimensional
+  int pairs = 0;           // pairs of bodies with mass in this class
+  int first = 0;           // the closest pair: the larger body number first, as the report names
+  int second = 0;          //   pairs (the later pair among equal distances)
+  double distance = 0.0;   // their distance, non-dimensional
+  double radiusSum = 0.0;  // the sum of their radii, non-dimensional
 };
 
 struct MassContacts {

@@ -16,8 +16,8 @@ std::string trimBlanks(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-bool resolveDataFileName(const Name12& record12, ArgumentQueue& arguments,
-                         DataFileName& resolved, std::string& failure) {
+bool resolveDataFileName(const Name12& record12, ArgumentQueue& arguments, DataFileName& resolved,
+                         std::string& failure) {
   resolved = DataFileName{trimBlanks({record12.data(), record12.size()}), NameSource::Record12, 0};
   if (!resolved.name.empty()) return true;
 

@@ -36,15 +36,15 @@ std::string pericentreCause(const RunState& run) {
   const double n = static_cast<double>(run.orbiterCount);
   std::string cause = "In the pericentre layout this comes from ";
   if (turnOnAxis) {
-    cause += "turnFactor " + showReal(run.turnFactor) + ", a multiple of N/4 = " +
-             showReal(n / 4.0) +
+    cause += "turnFactor " + showReal(run.turnFactor) +
+             ", a multiple of N/4 = " + showReal(n / 4.0) +
              ": the orbits are turned by whole half turns, so every pericentre lies on the x "
              "axis";
   }
   if (turnOnAxis && noTilt) cause += ", and from ";
   if (noTilt) {
-    cause += "tiltFactor " + showReal(run.tiltFactor) + ", a multiple of N/2 = " +
-             showReal(n / 2.0) +
+    cause += "tiltFactor " + showReal(run.tiltFactor) +
+             ", a multiple of N/2 = " + showReal(n / 2.0) +
              ": with no tilt between the orbits, each body of the second chain starts where "
              "one of the first chain does, moving the other way";
   }
@@ -62,25 +62,25 @@ std::vector<std::string> contactNotes(const RunState& run, const MassContacts& c
   const bool pericentre = run.layoutMode != kKeplerOrbitLayout;
   if (contacts.samePlace.pairs > 0) {
     const ContactClass& pairs = contacts.samePlace;
-    std::string note = pairName(pairs) +
-                       " both have mass and start at the same place (0 m apart): their potential "
-                       "energy is infinite and no integrator can start from this file; " +
-                       std::to_string(pairs.pairs) +
-                       (pairs.pairs == 1 ? " pair of bodies with mass is" : " pairs of bodies with mass are") +
-                       " at one place.";
+    std::string note =
+        pairName(pairs) +
+        " both have mass and start at the same place (0 m apart): their potential "
+        "energy is infinite and no integrator can start from this file; " +
+        std::to_string(pairs.pairs) +
+        (pairs.pairs == 1 ? " pair of bodies with mass is" : " pairs of bodies with mass are") +
+        " at one place.";
     if (pericentre) note += " " + pericentreCause(run);
     notes.push_back(note);
   }
   if (contacts.overlapping.pairs > 0) {
     const ContactClass& pairs = contacts.overlapping;
-    std::string note = pairName(pairs) + " both have mass and overlap: " +
-                       roughly(pairs.distance * run.lengthUnit) + " m apart, " +
-                       roughly(pairs.distance / pairs.radiusSum) +
-                       " times the sum of their radii (" +
-                       roughly(pairs.radiusSum * run.lengthUnit) + " m); " +
-                       std::to_string(pairs.pairs) +
-                       (pairs.pairs == 1 ? " pair of bodies with mass overlaps."
-                                         : " pairs of bodies with mass overlap.");
+    std::string note =
+        pairName(pairs) +
+        " both have mass and overlap: " + roughly(pairs.distance * run.lengthUnit) + " m apart, " +
+        roughly(pairs.distance / pairs.radiusSum) + " times the sum of their radii (" +
+        roughly(pairs.radiusSum * run.lengthUnit) + " m); " + std::to_string(pairs.pairs) +
+        (pairs.pairs == 1 ? " pair of bodies with mass overlaps."
+                          : " pairs of bodies with mass overlap.");
     if (pericentre && (turnsOntoAxis(run) || tiltsNothing(run))) {
       note += " " + pericentreCause(run);
     } else {

@@ -56,8 +56,7 @@ std::string overrideNote(const RunState& run, const std::string& name, const std
 std::string describeBadValue(const std::string& value) {
   if (isRealText(value)) return "is too large for a double";
   const size_t star = value.find('*');
-  if (star != std::string::npos && star > 0 &&
-      value.find_first_not_of('0') == star) {
+  if (star != std::string::npos && star > 0 && value.find_first_not_of('0') == star) {
     return "repeats a value 0 times";
   }
   return "is not a number";
@@ -112,7 +111,7 @@ std::vector<std::string> applyOverride(RunState& run) {
   if (error.failed()) {
     return {overrideNote(run, name, "cannot be read (" + describeIoReason(error) + ")")};
   }
-  return {overrideNote(run, name,
-                       "begins with " + quoteText(failedValue) + ", which " +
-                           describeBadValue(failedValue))};
+  return {overrideNote(
+      run, name,
+      "begins with " + quoteText(failedValue) + ", which " + describeBadValue(failedValue))};
 }

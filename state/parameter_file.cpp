@@ -107,12 +107,11 @@ ParameterFileReport readParameterRecords(FileChannel& channel, Parameters& value
 std::string describeReadStop(const ParameterFileReport& report, std::string_view fileName) {
   const ParameterRecord& record = kParameterRecords[report.failedRecord - 1];
   std::string line = "cannot read the parameter file " + std::string(fileName) + ": ";
-  const std::string recordAndName =
-      "record " + std::to_string(record.number) + ", " + record.name;
+  const std::string recordAndName = "record " + std::to_string(record.number) + ", " + record.name;
   switch (report.stop) {
     case ReadStop::FileEnds:
-      return line + "the file ends before " + recordAndName + " (" +
-             std::to_string(kRecordCount) + " records are needed)";
+      return line + "the file ends before " + recordAndName + " (" + std::to_string(kRecordCount) +
+             " records are needed)";
     case ReadStop::CannotRead:
       return line + recordAndName + ": " + describeIoReason(report.error);
     case ReadStop::Field:

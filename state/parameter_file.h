@@ -15,10 +15,10 @@
 
 // Why reading the parameter file stopped before its thirteenth record.
 enum class ReadStop {
-  None,          // all thirteen records were read
-  FileEnds,      // the file ends before the record
-  Field,         // the record's field does not convert (see its FieldReport)
-  CannotRead,    // the file cannot be read, or the line is too long (see `error`)
+  None,        // all thirteen records were read
+  FileEnds,    // the file ends before the record
+  Field,       // the record's field does not convert (see its FieldReport)
+  CannotRead,  // the file cannot be read, or the line is too long (see `error`)
 };
 
 struct ParameterFileReport {

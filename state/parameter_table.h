@@ -24,19 +24,20 @@ enum class FieldKind { Integer, Real, Text };
 enum class Bound { None, Inclusive, Exclusive };
 
 struct ParameterRecord {
-  int number;                // 1 to 13, the line of the file
-  const char* name;          // "semiMajorAxisAu"
-  const char* meaning;       // "semi-major axis of the orbit"
-  const char* unit;          // "AU"; "" for a number without a unit
-  const char* refusedAs;     // how a refusal names it: "semiMajorAxisAu (semi-major axis, AU)"
+  int number;             // 1 to 13, the line of the file
+  const char* name;       // "semiMajorAxisAu"
+  const char* label;      // "Semi-major axis of the orbit, AU": columns 1 to 59, dots after it
+  const char* meaning;    // "semi-major axis of the orbit"
+  const char* unit;       // "AU"; "" for a number without a unit
+  const char* refusedAs;  // how a refusal names it: "semiMajorAxisAu (semi-major axis, AU)"
   FieldKind kind;
-  int width;                 // columns of the field
-  int impliedDecimals;       // of a real field: digits after an absent decimal point
-  Bound lowBound;            // valid values, for the numbers: low <= or < value
+  int width;            // columns of the field
+  int impliedDecimals;  // of a real field: digits after an absent decimal point
+  Bound lowBound;       // valid values, for the numbers: low <= or < value
   double low;
-  Bound highBound;           //   value <= or < high
+  Bound highBound;  //   value <= or < high
   double high;
-  const char* range;         // the valid values in words: "above 0"; "" when every value is
+  const char* range;  // the valid values in words: "above 0"; "" when every value is
   // Where the value goes: exactly one of these is set, after the kind.
   int32_t Parameters::*integer;
   double Parameters::*real;

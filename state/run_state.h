@@ -65,13 +65,13 @@ struct RunState : Parameters {
   double unitFrequency = 0.0;      // 1 / (100 periods), 1/s
 
   // --- Placement ----------------------------------------------------------------------------
-  StateTable bodyState{};  // (kind, body, axis): physical state, m and m/s
-  StateTable workState{};  // (kind, slot, axis): scratch of the placement
-  int32_t altSign = 0;     // (-1)^k of the current slot
-  int32_t shiftTop = 0;    // highest slot the current shift pass may read
-  Vec3 rotated{};          // result of the current rotation step
+  StateTable bodyState{};   // (kind, body, axis): physical state, m and m/s
+  StateTable workState{};   // (kind, slot, axis): scratch of the placement
+  int32_t altSign = 0;      // (-1)^k of the current slot
+  int32_t shiftTop = 0;     // highest slot the current shift pass may read
+  Vec3 rotated{};           // result of the current rotation step
   double retroSpeed = 0.0;  // -periSpeed, start speed of the second chain
-  double anomaly = 0.0;          // true anomaly of the current slot, rad
+  double anomaly = 0.0;     // true anomaly of the current slot, rad
   double cosAnomaly = 0.0;
   double sinAnomaly = 0.0;
   double orbitRadius = 0.0;      // m
@@ -79,7 +79,7 @@ struct RunState : Parameters {
   double transverseSpeed = 0.0;  // m/s
 
   // --- Frame and scaled state (non-dimensional unless noted) --------------------------------
-  double massUnit = 0.0;       // kg
+  double massUnit = 0.0;  // kg
   SlotArray bodyMass{};
   double lengthUnit = 0.0;     // m
   double velocityScale = 0.0;  // s/m

@@ -23,14 +23,14 @@ constexpr int kMaxRecordLength = 1 << 20;
 // of an operation on the channel is kept in `error`; later writes do nothing, and
 // closeChannel returns it, so that the caller decides once what the failure means.
 struct FileChannel {
-  int number = 0;         // 1, 3 or 5; 0 for the console
-  std::string name;       // the file name as opened
-  bool console = false;   // the console channel: records go to standard output
-  OutputFile output;      // the file written, when opened for output
-  int inputFd = -1;       // the file read, when opened for input
-  int64_t position = 0;   // byte offset of the next record to read or write
+  int number = 0;        // 1, 3 or 5; 0 for the console
+  std::string name;      // the file name as opened
+  bool console = false;  // the console channel: records go to standard output
+  OutputFile output;     // the file written, when opened for output
+  int inputFd = -1;      // the file read, when opened for input
+  int64_t position = 0;  // byte offset of the next record to read or write
   int64_t recordsRead = 0;
-  IoError error;          // the first failure on the channel
+  IoError error;  // the first failure on the channel
 
   std::unique_ptr<char[]> outBuffer;  // records not yet handed to the file
   size_t outCapacity = 0;             // bytes outBuffer has room for

@@ -18,8 +18,8 @@
 
 // An output file as opened.
 struct OutputFile {
-  int fd = -1;         // where the records go; -1 when not open
-  int pending = -1;    // the replacement waiting for commitOutputs; -1 when written in place
+  int fd = -1;                // where the records go; -1 when not open
+  int pending = -1;           // the replacement waiting for commitOutputs; -1 when written in place
   bool replacesFile = false;  // a file was there under the name when it was opened
 };
 

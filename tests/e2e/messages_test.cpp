@@ -119,20 +119,35 @@ TEST(Messages, NotesLeaveTheFilesAsTheyWere) {
            kNote +
            "parameter file record 11, headerParameter, \"50000\" has no decimal point and is "
            "read with five implied decimals as 0.5; write 50000.0 for 50000\n"},
-      {"an unused argument", periN4, nullptr, {"extra.dat"},
+      {"an unused argument",
+       periN4,
+       nullptr,
+       {"extra.dat"},
        kNote + "command-line argument 1, \"extra.dat\", is not used: record 12 of the parameter "
                "file names the initial-data file (n4.dat)\n"},
-      {"an empty override file", periN4, "", {},
+      {"an empty override file",
+       periN4,
+       "",
+       {},
        kNote + "the override file file_okf.dat holds no value: " + fromFile},
-      {"an override value that is not a number", periN4, "quarter\n", {},
+      {"an override value that is not a number",
+       periN4,
+       "quarter\n",
+       {},
        kNote + "the override file file_okf.dat begins with \"quarter\", which is not a number: " +
            fromFile},
-      {"an override value too large", periN4, "1e999 0.5\n", {},
+      {"an override value too large",
+       periN4,
+       "1e999 0.5\n",
+       {},
        kNote +
            "the override file file_okf.dat begins with \"1e999\", which is too large for a "
            "double: " +
            fromFile},
-      {"an override file that is a directory", periN4, nullptr, {},
+      {"an override file that is a directory",
+       periN4,
+       nullptr,
+       {},
        kNote + "the override file file_okf.dat cannot be read (Is a directory): " + fromFile},
   };
   for (const Case& c : cases) {
@@ -140,7 +155,8 @@ TEST(Messages, NotesLeaveTheFilesAsTheyWere) {
     TempDir dir;
     writeFile(dir.path() / "Kelvara4.dat", c.parameters);
     if (c.override != nullptr) writeFile(dir.path() / "file_okf.dat", c.override);
-    if (std::string(c.what).ends_with("directory")) fs::create_directory(dir.path() / "file_okf.dat");
+    if (std::string(c.what).ends_with("directory"))
+      fs::create_directory(dir.path() / "file_okf.dat");
     RunOptions options;
     options.args = c.args;
     const RunResult result = runProgramWith(dir.path(), options);

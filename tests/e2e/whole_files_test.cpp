@@ -58,10 +58,16 @@ TEST(WholeFiles, BlankRecordNamesAreCheckedAsTheyAreOpened) {
       {"argument with a trailing blank", {"file_okf.dat "}, "", "file_okf.dat ", ""},
       {"argument beside the report's name", {" Kelvara4Err"}, "", " Kelvara4Err", ""},
       {"blank argument passed over", {" ", "Kelvara4.dat"}, "", nullptr, refusedParameters},
-      {"blank argument, then the console", {" "}, "Kelvara4.dat\n", nullptr,
+      {"blank argument, then the console",
+       {" "},
+       "Kelvara4.dat\n",
+       nullptr,
        "kelvara4: run refused: the answer at the console names 'Kelvara4.dat', which is the "
        "parameter file Kelvara4.dat: the initial-data file must not overwrite it\n"},
-      {"argument spelled another way", {"./sub/../Kelvara4Err"}, "", nullptr,
+      {"argument spelled another way",
+       {"./sub/../Kelvara4Err"},
+       "",
+       nullptr,
        "kelvara4: run refused: command-line argument 1 names './sub/../Kelvara4Err', which is "
        "the report file Kelvara4Err: the initial-data file must not overwrite it\n"},
   };

@@ -55,7 +55,7 @@ MassContacts findMassContactsLiterally(const RunState& run) {
       const double d = std::sqrt(((b[3] - a[3]) * (b[3] - a[3]) + (b[2] - a[2]) * (b[2] - a[2])) +
                                  (b[1] - a[1]) * (b[1] - a[1]));
       const double sum = run.bodyRadius[i] + run.bodyRadius[j];
-      ContactClass* pairs = d == 0.0 ? &contacts.samePlace
+      ContactClass* pairs = d == 0.0  ? &contacts.samePlace
                             : d < sum ? &contacts.overlapping
                                       : nullptr;
       if (pairs == nullptr) continue;

@@ -34,10 +34,11 @@ TEST(ParameterTable, ListsTheThirteenRecordsInOrder) {
     EXPECT_EQ(k, record.number);
     EXPECT_TRUE(names.insert(record.name).second);
     EXPECT_EQ(&record, findParameter(record.name));
-    const int fields = (record.integer != nullptr) + (record.real != nullptr) +
-                       (record.text != nullptr);
+    const int fields =
+        (record.integer != nullptr) + (record.real != nullptr) + (record.text != nullptr);
     EXPECT_EQ(1, fields);
     EXPECT_EQ(record.kind == FieldKind::Real ? 70 : 71, lastValueColumn(record));
+    EXPECT_LT(std::string(record.label).size(), static_cast<size_t>(kLabelColumns));
   }
   EXPECT_EQ(nullptr, findParameter("OrbiterCount"));
 }
@@ -52,7 +53,8 @@ TEST(CheckParameters, AcceptsTheBoundsOfEveryRange) {
       {"a full table", [](Parameters& r) { r.orbiterCount = 1000; }},
       {"no central mass", [](Parameters& r) { r.centralMassFraction = 0.0; }},
       {"all mass central", [](Parameters& r) { r.centralMassFraction = 1.0; }},
-      {"eccentricity just below 1", [](Parameters& r) { r.eccentricity = std::nextafter(1.0, 0.0); }},
+      {"eccentricity just below 1",
+       [](Parameters& r) { r.eccentricity = std::nextafter(1.0, 0.0); }},
       {"eccentricity just above -1",
        [](Parameters& r) { r.eccentricity = std::nextafter(-1.0, 0.0); }},
       {"smallest mass", [](Parameters& r) { r.totalMass = 4.9e-324; }},
@@ -125,4 +127,3 @@ TEST(CheckParameters, RefusesEachParameterOutsideItsRange) {
     EXPECT_EQ(c.message, messages[0]);
   }
 }
-

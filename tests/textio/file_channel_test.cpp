@@ -116,7 +116,8 @@ TEST(FileChannel, LineLongerThanARecordEndsTheReadAtOnce) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.length << " bytes, ending " << std::string(c.ending).size());
+    SCOPED_TRACE(testing::Message()
+                 << c.length << " bytes, ending " << std::string(c.ending).size());
     const std::string path = dir.file("long.dat");
     writeFile(path, "first\n" + std::string(c.length, 'x') + c.ending + "next\n");
     FileChannel channel;
