@@ -7,7 +7,7 @@
 #include "check/sections.h"
 #include "check/text_number.h"
 #include "check/tolerances.h"
-#include "model/scales.h"
+#include "state/constants.h"
 
 namespace {
 

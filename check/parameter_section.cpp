@@ -5,12 +5,12 @@
 #include "check/sections.h"
 #include "check/text_number.h"
 #include "check/tolerances.h"
-#include "model/scales.h"
+#include "state/constants.h"
+#include "state/parameter_table.h"
 
 namespace {
 
 constexpr double kSecondsPerYear = kSecondsPerDay * kSiderealYear;
-constexpr int kMaxOrbiterCount = 1000;
 
 // One comparison of a value of the file with what the parameters give: two summary lines, and
 // a problem when they differ by more than the tolerance. `relative` compares
@@ -34,19 +34,13 @@ void compare(Findings& found, const std::string& what, double value, double expe
 
 Findings checkParameterRanges(const ParameterValues& p, bool& usable) {
   Findings found;
-  std::vector<std::string> refused;
-  if (p.orbiterCount < 1 || p.orbiterCount > kMaxOrbiterCount) refused.push_back("orbiterCount");
-  if (!(p.totalMass > 0.0)) refused.push_back("totalMass");
-  if (!(p.centralMassFraction >= 0.0 && p.centralMassFraction <= 1.0)) {
-    refused.push_back("centralMassFraction");
-  }
-  if (!(p.semiMajorAxisAu > 0.0)) refused.push_back("semiMajorAxisAu");
-  if (!(p.eccentricity > -1.0 && p.eccentricity < 1.0)) refused.push_back("eccentricity");
-  if (!(p.bodyDensity > 0.0)) refused.push_back("bodyDensity");
+  const std::vector<const ParameterRecord*> refused = refusedParameters(p);
   usable = refused.empty();
   if (usable) return found;
   std::string names;
-  for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
+  for (const ParameterRecord* record : refused) {
+    names += (names.empty() ? "" : ", ") + std::string(record->name);
+  }
   found.problem("the parameter file holds values a run refuses (" + names +
                 "): no run wrote this file from it; nothing compared");
   return found;

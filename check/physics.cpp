@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/scales.h"
+#include "state/constants.h"
 
 void CompensatedSum::add(double term) {
   const double next = sum_ + term;

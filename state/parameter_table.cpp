@@ -113,25 +113,27 @@ bool withinBounds(const ParameterRecord& record, double value) {
 
 }  // namespace
 
-std::vector<std::string> checkParameters(const Parameters& values) {
-  std::vector<std::string> messages;
+std::vector<const ParameterRecord*> refusedParameters(const Parameters& values) {
+  std::vector<const ParameterRecord*> refused;
   for (const ParameterRecord& record : kParameterRecords) {
     if (record.range[0] == '\0') continue;  // every value is valid
-    std::string shown;
-    bool valid = true;
-    if (record.kind == FieldKind::Integer) {
-      const int32_t value = values.*record.integer;
-      valid = withinBounds(record, static_cast<double>(value));
-      shown = std::to_string(value);
-    } else {
-      const double value = values.*record.real;
-      valid = std::isfinite(value) && withinBounds(record, value);
-      shown = showReal(value);
-    }
-    if (!valid) {
-      messages.push_back("parameter file record " + std::to_string(record.number) + ", " +
-                         record.refusedAs + ", is " + shown + ": it must be " + record.range);
-    }
+    const bool valid =
+        record.kind == FieldKind::Integer
+            ? withinBounds(record, static_cast<double>(values.*record.integer))
+            : std::isfinite(values.*record.real) && withinBounds(record, values.*record.real);
+    if (!valid) refused.push_back(&record);
+  }
+  return refused;
+}
+
+std::vector<std::string> checkParameters(const Parameters& values) {
+  std::vector<std::string> messages;
+  for (const ParameterRecord* record : refusedParameters(values)) {
+    const std::string shown = record->kind == FieldKind::Integer
+                                  ? std::to_string(values.*record->integer)
+                                  : showReal(values.*record->real);
+    messages.push_back("parameter file record " + std::to_string(record->number) + ", " +
+                       record->refusedAs + ", is " + shown + ": it must be " + record->range);
   }
   return messages;
 }

@@ -254,8 +254,8 @@ TEST_F(ShippedExample, ComparesWithTheParameterFile) {
        "kelvara4-check: ring8.dat: the parameter file holds values a run refuses "
        "(centralMassFraction): no run wrote this file from it; nothing compared"},
       {".5.2\n", ".5.x\n", 2,
-       "kelvara4-check: Kelvara4.dat: cannot be read as a parameter file: record 4 "
-       "(semiMajorAxisAu): the field in columns 60-70, \"5.x\", does not convert"},
+       "kelvara4-check: Kelvara4.dat: cannot be read as a parameter file: record 4, "
+       "semiMajorAxisAu, columns 60-62 hold \"5.x\": not a number"},
       {".ring8.dat\n", ".         \n", 2,
        "kelvara4-check: Kelvara4.dat: record 12 (initialDataFileName) is blank, so the run took "
        "the name from its command line or asked for it: name the initial-data file as the "

@@ -1,0 +1,11 @@
+#pragma once
+
+// The physical and numeric constants built into the run, which the checker uses too.
+constexpr double kPi = 3.141592653589793;      // the double nearest pi
+constexpr double kGravConst = 6.67259e-11;     // gravitational constant, m^3 kg^-1 s^-2
+constexpr double kAstroUnit = 149597870691.0;  // astronomical unit, m
+constexpr double kSiderealYear = 365.25636042;  // sidereal year, days
+constexpr double kSecondsPerDay = 86400.0;      // s
+constexpr double kPairSearchStart = 1.0e99;     // start of the closest-pair minimum, m
+constexpr double kThreeHalves = 1.5;            // exponent of the period formula
+constexpr double kOneThird = 1.0 / 3.0;         // the double nearest one third
