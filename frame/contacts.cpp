@@ -1,7 +1,9 @@
 #include "frame/contacts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -15,8 +17,9 @@ double distanceBetween(const RunState& run, int i, int j) {
 }
 
 // Counts the pair (i, j), i < j, in its class when it is one; the closest pair of a class, and
-// among equal distances the later one, is kept.
+// among equal distances the one with the larger numbers, is kept.
 void addPair(const RunState& run, int i, int j, MassContacts& contacts) {
+  if (i > j) std::swap(i, j);
   const double distance = distanceBetween(run, i, j);
   const double radiusSum = run.bodyRadius[i] + run.bodyRadius[j];
   ContactClass* pairs = nullptr;
@@ -27,7 +30,9 @@ void addPair(const RunState& run, int i, int j, MassContacts& contacts) {
   } else {
     return;
   }
-  if (pairs->pairs == 0 || distance <= pairs->distance) {
+  const bool later = j > pairs->first || (j == pairs->first && i > pairs->second);
+  if (pairs->pairs == 0 || distance < pairs->distance ||
+      (distance == pairs->distance && later)) {
     pairs->first = j;
     pairs->second = i;
     pairs->distance = distance;
@@ -36,20 +41,25 @@ void addPair(const RunState& run, int i, int j, MassContacts& contacts) {
   ++pairs->pairs;
 }
 
-// Whether the orbiting bodies may touch each other: their closest pair, in metres, is within
-// the sum of two orbiting bodies' radii, or too close for the file's sixteen digits to hold
-// apart. Otherwise no pair of them needs to be looked at.
-bool orbitersMayTouch(const RunState& run) {
-  const int n = run.orbiterCount;
-  if (n < 2 || run.bodyMass[2] == 0.0) return false;
-  double largest = 0.0;  // the largest coordinate of an orbiting body, metres
-  for (int i = 2; i <= n + 1; ++i) {
-    for (int k = 1; k <= 3; ++k)
-      largest = std::max(largest, std::fabs(run.bodyState[kPosition][i][k]));
+// The axis along which the bodies first to last spread widest: sorted along it, two bodies
+// farther apart on it than the sum of their radii cannot touch, and the widest axis leaves
+// the fewest pairs to look at.
+int widestAxis(const RunState& run, int first, int last) {
+  int widest = 1;
+  double widestSpread = -1.0;
+  for (int axis = 1; axis <= 3; ++axis) {
+    double low = run.barycentricPosition[first][axis];
+    double high = low;
+    for (int i = first; i <= last; ++i) {
+      low = std::min(low, run.barycentricPosition[i][axis]);
+      high = std::max(high, run.barycentricPosition[i][axis]);
+    }
+    if (high - low > widestSpread) {
+      widestSpread = high - low;
+      widest = axis;
+    }
   }
-  const double radiusSum = 2.0 * run.bodyRadius[2] * run.lengthUnit;
-  const double near = std::max(radiusSum * (1.0 + 1e-6), largest * 1e-12);
-  return !(run.minPairDistance > near);
+  return widest;
 }
 
 }  // namespace
@@ -57,19 +67,29 @@ bool orbitersMayTouch(const RunState& run) {
 MassContacts findMassContacts(const RunState& run) {
   MassContacts contacts;
   const int bodies = run.bodyCount;
-  if (orbitersMayTouch(run)) {
-    for (int i = 1; i <= bodies; ++i) {
-      if (run.bodyMass[i] == 0.0) continue;
-      for (int j = i + 1; j <= bodies; ++j) {
-        if (run.bodyMass[j] != 0.0) addPair(run, i, j, contacts);
-      }
+  // The central body against each orbiting body.
+  if (run.bodyMass[1] != 0.0) {
+    for (int j = 2; j <= bodies; ++j) {
+      if (run.bodyMass[j] != 0.0) addPair(run, 1, j, contacts);
     }
-    return contacts;
   }
-  // Only the central body can touch an orbiting body.
-  if (run.bodyMass[1] == 0.0) return contacts;
-  for (int j = 2; j <= bodies; ++j) {
-    if (run.bodyMass[j] != 0.0) addPair(run, 1, j, contacts);
+  // The orbiting bodies share one mass and one radius: with none, or a massless one, there is
+  // nothing more to find.
+  if (bodies < 3 || run.bodyMass[2] == 0.0) return contacts;
+  const int axis = widestAxis(run, 2, bodies);
+  std::array<int, kMaxOrbiters> order;
+  const int n = bodies - 1;
+  std::iota(order.begin(), order.begin() + n, 2);
+  const auto key = [&run, axis](int i) { return run.barycentricPosition[i][axis]; };
+  std::sort(order.begin(), order.begin() + n, [&key](int a, int b) { return key(a) < key(b); });
+  // A pair's distance is never less than its distance along the axis (the three squares are
+  // not negative, and rounding keeps order); the margin covers the rounding of the square.
+  const double reach = 2.0 * run.bodyRadius[2] * (1.0 + 1e-12);
+  for (int a = 0; a < n; ++a) {
+    for (int b = a + 1; b < n; ++b) {
+      if (key(order[b]) - key(order[a]) > reach) break;
+      addPair(run, order[a], order[b], contacts);
+    }
   }
   return contacts;
 }

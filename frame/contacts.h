@@ -21,7 +21,7 @@ struct MassContacts {
 };
 
 // Every pair of bodies 1 to bodyCount that both have mass, tested on barycentricPosition and
-// bodyRadius. Only where the closest pair of orbiting bodies (minPairDistance) or a body next to
-// the central body comes near are all pairs compared, so a run without contacts costs one pass
-// over the bodies. REQUIRES: computeInitialDataValues and findClosestPair have run.
+// bodyRadius: the central body against each orbiting body, and the orbiting bodies, sorted
+// along one axis, against those within the sum of their radii along it, so that only pairs
+// that come near are compared. REQUIRES: computeInitialDataValues has run.
 MassContacts findMassContacts(const RunState& run);

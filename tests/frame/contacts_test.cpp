@@ -59,7 +59,12 @@ MassContacts findMassContactsLiterally(const RunState& run) {
                             : d < sum ? &contacts.overlapping
                                       : nullptr;
       if (pairs == nullptr) continue;
-      if (pairs->pairs == 0 || d <= pairs->distance) *pairs = {pairs->pairs, j, i, d, sum};
+      // The closest pair; among equal ones the largest first number, then the largest second,
+      // as the report names the closest pair.
+      const bool later = j > pairs->first || (j == pairs->first && i > pairs->second);
+      if (pairs->pairs == 0 || d < pairs->distance || (d == pairs->distance && later)) {
+        *pairs = {pairs->pairs, j, i, d, sum};
+      }
       ++pairs->pairs;
     }
   }
@@ -68,8 +73,8 @@ MassContacts findMassContactsLiterally(const RunState& run) {
 
 }  // namespace
 
-// The search looks at all pairs only where some come near; it finds what comparing every pair
-// finds, in configurations with and without contacts.
+// The search compares only pairs that come near along one axis; it finds what comparing every
+// pair finds, in configurations with and without contacts.
 TEST(FindMassContacts, FindsWhatComparingEveryPairFinds) {
   const Config configs[] = {
       {"apart", 50, 0.99, 0.37, 0.21, 1000.0, 0},
