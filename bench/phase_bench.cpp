@@ -20,7 +20,7 @@
 #include "model/scales.h"
 #include "state/run_state.h"
 #include "textio/output_file.h"
-#include "textio/report_writer.h"
+#include "frame/report_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "textio/file_channel.h"
-#include "textio/free_format.h"
+#include "textio/free_format_writer.h"
 
 namespace {
 

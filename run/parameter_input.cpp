@@ -8,8 +8,9 @@
 #include "run/data_file_name.h"
 #include "state/parameter_table.h"
 #include "textio/file_channel.h"
-#include "textio/fixed_field.h"
-#include "textio/free_format.h"
+#include "textio/number_text.h"
+#include "textio/free_format_reader.h"
+#include "textio/free_format_writer.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "state/parameter_table.h"
 #include "textio/console.h"
 #include "textio/output_file.h"
-#include "textio/report_writer.h"
+#include "frame/report_writer.h"
 
 namespace {
 

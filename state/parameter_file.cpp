@@ -4,21 +4,20 @@
 #include <cstdint>
 #include <span>
 
+#include "textio/number_text.h"
+
 namespace {
 
-const LayoutString& layoutOf(const ParameterRecord& record) {
-  static const LayoutString integerLayout = parseLayout("(59X,I12)");
-  static const LayoutString realLayout = parseLayout("(59X,D11.5)");
-  static const LayoutString textLayout = parseLayout("(59X,A12)");
+LayoutString layoutOf(const ParameterRecord& record) {
   switch (record.kind) {
     case FieldKind::Integer:
-      return integerLayout;
+      return kIntegerRecordLayout;
     case FieldKind::Real:
-      return realLayout;
+      return kRealRecordLayout;
     case FieldKind::Text:
       break;
   }
-  return textLayout;
+  return kTextRecordLayout;
 }
 
 FieldTarget targetOf(const ParameterRecord& record, Parameters& values) {

@@ -5,30 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "textio/short_text.h"
-
 namespace {
 
-void dropTrailingZeros(DecimalDigits& d) {
+void countSignificant(DecimalDigits& d) {
+  d.count = static_cast<int>(sizeof d.digits);
   while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
-  d.digits[d.count] = '\0';
-}
-
-// Adds one to the last of the first n digits, carrying to the left through nines. Returns
-// true when the carry leaves the first digit: the digits are then "1" followed by zeros.
-bool addOneCarrying(char* digits, int n) {
-  int i = n - 1;
-  // Invariant: digits after i are nines that became zeros.
-  while (i >= 0 && digits[i] == '9') {
-    digits[i] = '0';
-    --i;
-  }
-  if (i >= 0) {
-    ++digits[i];
-    return false;
-  }
-  digits[0] = '1';
-  return true;
 }
 
 }  // namespace
@@ -37,11 +18,12 @@ bool addOneCarrying(char* digits, int n) {
 // rounded significant digits in one fixed shape, "d.dddddddddddddddde+xx" (two or three
 // exponent digits), so the digits and the exponent are taken from fixed places:
 //   6.6725899999999997e-11  ->  digits 66725899999999997, exponent -11 + 1 = -10
-FullDecimalDigits toFullDecimalDigits(double value) {
+DecimalDigits toDecimalDigits(double value) {
   assert(std::isfinite(value));
-  FullDecimalDigits d;
+  DecimalDigits d;
   if (value == 0.0) {
     std::memset(d.digits, '0', sizeof d.digits);
+    d.count = 1;
     return d;
   }
   d.negative = value < 0.0;
@@ -59,43 +41,33 @@ FullDecimalDigits toFullDecimalDigits(double value) {
   if (result.ptr - x == 3) exponent = exponent * 10 + (x[2] - '0');
   // d.ddd x 10^x is 0.dddd x 10^(x+1).
   d.exponent = (text[kExponentSign] == '-' ? -exponent : exponent) + 1;
+  countSignificant(d);
   return d;
-}
-
-DecimalDigits toDecimalDigits(double value) {
-  const FullDecimalDigits full = toFullDecimalDigits(value);
-  DecimalDigits d;
-  d.negative = full.negative;
-  d.exponent = full.exponent;
-  std::memcpy(d.digits, full.digits, sizeof full.digits);
-  d.count = sizeof full.digits;
-  dropTrailingZeros(d);
-  return d;
-}
-
-bool roundFullDigits(FullDecimalDigits& d, int n) {
-  assert(n >= 1 && n <= 16);
-  const bool up = d.digits[n] >= '5';
-  fillShort(d.digits + n, '0', static_cast<int>(sizeof d.digits) - n);
-  if (!up || !addOneCarrying(d.digits, n)) return false;
-  // 0.99..9 x 10^e rounds to 0.1 x 10^(e+1).
-  ++d.exponent;
-  return true;
 }
 
 DecimalDigits roundDigits(const DecimalDigits& value, int n, bool* carried) {
   assert(n >= 1);
-  if (carried != nullptr) *carried = false;
   DecimalDigits d = value;
-  if (d.count <= n) return d;
+  if (carried != nullptr) *carried = false;
+  if (n >= static_cast<int>(sizeof d.digits)) return d;  // nothing past the digits held
   const bool up = d.digits[n] >= '5';
-  d.count = n;
-  if (up && addOneCarrying(d.digits, n)) {
-    // 0.99..9 x 10^e rounds to 0.1 x 10^(e+1).
-    d.count = 1;
-    ++d.exponent;
-    if (carried != nullptr) *carried = true;
+  std::memset(d.digits + n, '0', sizeof d.digits - static_cast<size_t>(n));
+  bool carriedOut = false;
+  if (up) {
+    // Adds one to the last of the first n digits, carrying to the left through nines.
+    int i = n - 1;
+    // Invariant: digits after i are nines that became zeros.
+    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+    if (i >= 0) {
+      ++d.digits[i];
+    } else {
+      // 0.99..9 x 10^e rounds to 0.1 x 10^(e+1).
+      d.digits[0] = '1';
+      ++d.exponent;
+      carriedOut = true;
+    }
   }
-  dropTrailingZeros(d);
+  if (carried != nullptr) *carried = carriedOut;
+  countSignificant(d);
   return d;
 }

@@ -12,7 +12,7 @@
 
 #include "tests/e2e/run_harness.h"
 #include "textio/file_channel.h"
-#include "textio/free_format.h"
+#include "textio/free_format_reader.h"
 
 namespace fs = std::filesystem;
 

@@ -29,18 +29,9 @@ constexpr int kLabelColumns = 59;
 constexpr int kMaxRecords = 64;
 constexpr int kTextLength = 12;
 
-const LayoutString& integerLayout() {
-  static const LayoutString layout = parseLayout("(59X,I12)");
-  return layout;
-}
-const LayoutString& realLayout() {
-  static const LayoutString layout = parseLayout("(59X,D11.5)");
-  return layout;
-}
-const LayoutString& textLayout() {
-  static const LayoutString layout = parseLayout("(59X,A12)");
-  return layout;
-}
+const LayoutString& integerLayout() { return kIntegerRecordLayout; }
+const LayoutString& realLayout() { return kRealRecordLayout; }
+const LayoutString& textLayout() { return kTextRecordLayout; }
 
 // The raw columns of the field that starts in column 60 and is `width` wide.
 std::string_view fieldColumns(std::string_view record, size_t width) {

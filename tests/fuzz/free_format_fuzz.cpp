@@ -18,7 +18,8 @@
 
 #include "tests/fuzz/fuzz_oracle.h"
 #include "textio/file_channel.h"
-#include "textio/free_format.h"
+#include "textio/free_format_reader.h"
+#include "textio/free_format_writer.h"
 
 namespace {
 

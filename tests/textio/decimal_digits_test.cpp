@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "tests/textio/printf_reference.h"
+
 TEST(DecimalDigits, GivesSeventeenDigitsWithoutTrailingZeros) {
   struct Case {
     double value;
@@ -32,8 +34,10 @@ TEST(DecimalDigits, GivesSeventeenDigitsWithoutTrailingZeros) {
     SCOPED_TRACE(c.digits);
     const DecimalDigits d = toDecimalDigits(c.value);
     EXPECT_EQ(c.negative, d.negative);
-    EXPECT_STREQ(c.digits, d.digits);
-    EXPECT_EQ(static_cast<int>(std::strlen(c.digits)), d.count);
+    EXPECT_EQ(c.digits, std::string(d.digits, static_cast<size_t>(d.count)));
+    // The digits past the significant ones are zeros.
+    EXPECT_EQ(std::string(17 - std::strlen(c.digits), '0'),
+              std::string(d.digits + d.count, 17 - static_cast<size_t>(d.count)));
     EXPECT_EQ(c.exponent, d.exponent);
   }
 }
@@ -47,21 +51,21 @@ TEST(RoundDigits, RoundsHalfUpOnTheDigitString) {
     bool carried;
   };
   const Case cases[] = {
-      {0.1234565, 6, "123457", 0, false},   // 17-digit form 12345650000000000
+      {0.1234565, 6, "123457", 0, false},  // 17-digit form 12345650000000000
       {0.1234564999, 6, "123456", 0, false},
-      {9.9999996, 6, "1", 2, true},        // carries through every nine
+      {9.9999996, 6, "1", 2, true},  // carries through every nine
       {9.999994, 6, "999999", 1, false},
-      {1.5, 6, "15", 1, false},             // fewer digits than n: unchanged
+      {1.5, 6, "15", 1, false},                    // fewer digits than n: unchanged
       {0.99999999999999988898, 15, "1", 1, true},  // 1 - 2^-53
-      {9999999.99999999999, 16, "1", 8, false},  // reads as 1.0e7 exactly
+      {9999999.99999999999, 16, "1", 8, false},    // reads as 1.0e7 exactly
       {0.0, 16, "0", 0, false},
-      {129.96, 4, "13", 3, false},          // trailing zeros after the carry dropped
+      {129.96, 4, "13", 3, false},  // trailing zeros after the carry dropped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     bool carried = !c.carried;
     const DecimalDigits d = roundDigits(toDecimalDigits(c.value), c.n, &carried);
-    EXPECT_STREQ(c.digits, d.digits);
+    EXPECT_EQ(c.digits, std::string(d.digits, static_cast<size_t>(d.count)));
     EXPECT_EQ(c.exponent, d.exponent);
     EXPECT_EQ(c.carried, carried);
   }
@@ -102,7 +106,24 @@ TEST(RoundDigits, AgreesWithPrintfOnRandomDoubles) {
     SCOPED_TRACE(text);
     const DecimalDigits d = roundDigits(toDecimalDigits(value), n);
     ASSERT_EQ(value < 0.0, d.negative);
-    ASSERT_EQ(kept, std::string(d.digits));
+    ASSERT_EQ(kept, std::string(d.digits, static_cast<size_t>(d.count)));
     ASSERT_EQ(roundedExponent, d.exponent);
   }
+}
+
+TEST(DecimalDigits, MatchPrintfInEverySeventeenthDigit) {
+  for (const double value : reference::sampleDoubles(50000)) {
+    SCOPED_TRACE(value);
+    const reference::PrintfDigits expected = reference::printfDigits(value);
+    const DecimalDigits d = toDecimalDigits(value);
+    ASSERT_EQ(expected.negative, d.negative);
+    ASSERT_EQ(expected.digits, std::string(d.digits, sizeof d.digits));
+    ASSERT_EQ(expected.exponent, d.exponent);
+    ASSERT_EQ(static_cast<int>(expected.digits.find_last_not_of('0') + 1), d.count);
+  }
+  const DecimalDigits zero = toDecimalDigits(-0.0);
+  EXPECT_EQ(std::string(17, '0'), std::string(zero.digits, sizeof zero.digits));
+  EXPECT_EQ(1, zero.count);
+  EXPECT_FALSE(zero.negative);
+  EXPECT_EQ(0, zero.exponent);
 }

@@ -12,9 +12,9 @@ std::string labelled(const std::string& field) { return std::string(59, '.') + f
 // A carriage return ends the data of a record wherever it stands, not only right before the
 // line feed: a line ended by CR CR LF reads like one ended by CR LF.
 TEST(FixedFieldBytes, CarriageReturnEndsTheRecordData) {
-  static const LayoutString integerLayout = parseLayout("(59X,I12)");
-  static const LayoutString realLayout = parseLayout("(59X,D11.5)");
-  static const LayoutString textLayout = parseLayout("(59X,A12)");
+  static const LayoutString integerLayout = kIntegerRecordLayout;
+  static const LayoutString realLayout = kRealRecordLayout;
+  static const LayoutString textLayout = kTextRecordLayout;
   struct Case {
     std::string record;
     IoStatus integerStatus;

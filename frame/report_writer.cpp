@@ -1,10 +1,10 @@
-#include "textio/report_writer.h"
+#include "frame/report_writer.h"
 
 #include <string_view>
 
 #include "textio/file_channel.h"
 #include "textio/fixed_field.h"
-#include "textio/free_format.h"
+#include "textio/free_format_writer.h"
 
 namespace {
 
@@ -13,14 +13,13 @@ constexpr int kReportChannel = 3;
 // One row of the coordinate table: the slot number and a position or velocity,
 // e.g. slot 3 at (1.0, -0.5, 0.0) -> "   3  .100000D+01 -.500000D+00  .000000D+00".
 void writeTableRow(FileChannel& channel, int slot, const Vec3& v) {
-  static const LayoutString rowLayout = parseLayout("(I4,3(D13.6))");
   const FieldValue values[] = {
       {.isInteger = true, .integer = slot},
       {.real = v[1]},
       {.real = v[2]},
       {.real = v[3]},
   };
-  writeFixedRecord(channel, rowLayout, values);
+  writeFixedRecord(channel, kTableRowLayout, values);
 }
 
 void writeVector(FileChannel& channel, const Vec3& v) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "textio/file_channel.h"
+#include "textio/io_status.h"
+
+// Free-format (list-directed) reading of values: the override file's value, and the checker's
+// reading of an initial-data file.
+
+// Where one free-format value goes: exactly one of `integer` and `real` is set.
+struct FreeTarget {
+  int* integer = nullptr;
+  double* real = nullptr;
+  // When set, tells whether the target got a value: a null value leaves the target as it was,
+  // and no value of its type can mark that, since a file may hold any of them.
+  bool* given = nullptr;
+};
+
+// Reads values for the targets from the channel's next record onward (list-directed input:
+// blanks, tabs and line ends pass, commas separate and give null values, a slash ends the read,
+// r*v repeats). The rest of the record in which the read ended is passed over: the next read
+// starts at the following record. Returns Ok (null values and an early slash included),
+// EndOfFile when the file ends before a value, or Error (a value that does not convert, a
+// quoted or parenthesised value, a repeat count of 0, a record that cannot be read or is
+// longer than kMaxRecordLength). A target whose value failed, or that got a null value, keeps
+// its former value; targets filled before a failure stay filled. Every `given` flag is first
+// set to false, then to true for each target that gets a value.
+// When `failedValue` is given, a value that does not convert is copied there ("abc", "1e999",
+// "0*5").
+[[nodiscard]] IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets,
+                                      std::string* failedValue = nullptr);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "textio/io_status.h"
+
+// Numbers as text: the integer and real texts of the fixed-layout fields and the free-format
+// values, read into numbers, and the shortest text of a real for a field.
+
+// Converts one collected value text: blanks must already be dropped, nothing else is changed.
+// Integer: empty gives 0; else an optional sign and at least one digit, from -2147483648 to
+// 2147483647.
+// Real: empty gives 0.0; else the whole text must be sign? mantissa exponent?, the mantissa
+// digits ["." digits] or "." digits, the exponent [EeDd] sign? digits or a bare sign and
+// digits ("1.5-3" is 0.0015). "-.5" and "1." are accepted as they stand. When the mantissa has
+// no point, its last `impliedDecimals` digits are fraction digits, also when an exponent
+// follows (12345E2 with 5 is 12.345); pass 0 for a value with no implied fraction digits.
+// The result is the double nearest the decimal value; too small a magnitude gives zero with
+// the sign of the text. convertRealText does NOT supply a missing leading "0": a text without
+// a mantissa digit ("-", ".", "-E2") is Error here; the fixed-field reader makes "-" into "-0"
+// and "." into "0." before it calls this.
+// Returns Ok, or Error (no match, out of range, real too large) leaving the target unchanged.
+[[nodiscard]] IoStatus convertIntegerText(std::string_view text, int& target);
+[[nodiscard]] IoStatus convertRealText(std::string_view text, int impliedDecimals, double& target);
+
+// Whether `text` has the form of a real as convertRealText takes it (whatever its size).
+bool isRealText(std::string_view text);
+
+// The shortest text with a decimal point that reads back (as a real field does) as exactly
+// `value` and fits in `width` columns: the fewest digits that give the value back, in fixed
+// form when that fits ("5.0", "0.25", "250000.0", "0.00001"), else with an exponent
+// ("1.98892E30"), else in fixed form without its leading zero (".0123456789"). Empty when no
+// text fits, or the value is not finite.
+std::string shortestRealFieldText(double value, int width);
