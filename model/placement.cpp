@@ -1,7 +1,5 @@
 #include "model/placement.h"
 
-#include <cassert>
-
 #include "model/kepler_layout.h"
 
 Vec3 turnAndTilt(const Vec3& v, double ct, double st, double cu, double su, int s) {
@@ -16,19 +14,8 @@ Vec3 turnAndTilt(const Vec3& v, double ct, double st, double cu, double su, int 
   return turned;
 }
 
-Vec3 turnAndTiltKepler(const Vec3& v, double ct, double st, double cu, double su) {
-  const double x = v[1];
-  const double y = v[2];
-  const double z = v[3];
-  Vec3 turned{};
-  turned[1] = x * ct - y * cu * st + z * su * st;
-  turned[2] = y * cu * ct + x * st - z * su * ct;
-  turned[3] = y * su + z * cu;
-  return turned;
-}
-
 void placeBodies(RunState& run) {
-  if (run.layoutMode == 4) {
+  if (run.layoutMode == kKeplerOrbitLayout) {
     placeKeplerLayout(run);
   } else {
     placePericentreLayout(run);
@@ -39,13 +26,13 @@ namespace {
 
 // Start state of a chain: the reference state (rp, 0, 0), (0, speed, 0) turned by
 // doubleTurnAngle and tilted by sign * tiltAngle, written out term by term.
-struct ChainStart {
+struct ChainState {
   Vec3 position{};
   Vec3 velocity{};
 };
 
-ChainStart makeChainStart(const RunState& run, double speed, int sign) {
-  ChainStart start;
+ChainState chainStart(const RunState& run, double speed, int sign) {
+  ChainState start;
   start.position[1] = run.cosDoubleTurn * run.periDistance;
   start.position[2] = run.sinDoubleTurn * run.periDistance;
   start.position[3] = run.zero;
@@ -55,60 +42,30 @@ ChainStart makeChainStart(const RunState& run, double speed, int sign) {
   return start;
 }
 
-// Sets work slots 2 .. N to the start state of a chain with the given speed, slot k tilted
-// with the sign (-1)^(k+1), and leaves altSign as the last slot set it.
-void restartSlots(RunState& run, double speed) {
-  const ChainStart odd = makeChainStart(run, speed, 1);
-  const ChainStart even = makeChainStart(run, speed, -1);
-  for (int k = 2; k <= run.orbiterCount; ++k) {
-    const ChainStart& start = (k % 2 == 0) ? even : odd;
-    run.workState[kPosition][k] = start.position;
-    run.workState[kVelocity][k] = start.velocity;
-  }
-  run.altSign = (run.orbiterCount % 2 == 0) ? -1 : 1;
-}
-
-// Runs one chain of the pericentre layout by direct iteration. Slots topSlot, topSlot - 2,
-// ..., 1 or 2 of the work table form the chain; all start with the same state X. The shift
-// passes move each slot down by two per pass and rotate it once, so after every pass the
-// lowest slot holds one more rotation of X than before, computed as successive rotations of
-// X operation for operation. Iterating X directly gives the same bits with one rotation per
-// body instead of one per slot and pass. Each iterate goes to its body and to the slot where
-// the passes leave it: the q-th rotation of X ends in slot topSlot - 2q.
-void runChain(RunState& run, int topSlot, int firstBody, int sign) {
+// One chain of the pericentre layout, by direct iteration: bodies firstBody, firstBody + 2, ...
+// up to N + 1 get the start state turned once, twice, ..., each turn with the tilt sign `sign`.
+// The slot-shifting passes compute exactly these successive rotations, operation for operation:
+// each pass moves every slot of the chain down by two and turns it once, and the lowest slot,
+// which goes to the next body, has then been turned once more than before. When the chain's
+// last pass has no step, body N + 2 repeats body N.
+void runChain(RunState& run, ChainState state, int firstBody, int sign) {
   const int n = run.orbiterCount;
-  Vec3 position = run.workState[kPosition][topSlot];
-  Vec3 velocity = run.workState[kVelocity][topSlot];
-  int slot = topSlot;
   for (int body = firstBody; body <= n + 1; body += 2) {
-    position =
-        turnAndTilt(position, run.cosDoubleTurn, run.sinDoubleTurn, run.cosTilt, run.sinTilt, sign);
-    velocity =
-        turnAndTilt(velocity, run.cosDoubleTurn, run.sinDoubleTurn, run.cosTilt, run.sinTilt, sign);
-    slot -= 2;
-    // The chain reaches slot 1 or 2, the slot the passes copy into the bodies, last.
-    assert(slot >= 1);
-    run.workState[kPosition][slot] = position;
-    run.workState[kVelocity][slot] = velocity;
-    run.bodyState[kPosition][body] = position;
-    run.bodyState[kVelocity][body] = velocity;
+    state.position = turnAndTilt(state.position, run.cosDoubleTurn, run.sinDoubleTurn,
+                                 run.cosTilt, run.sinTilt, sign);
+    state.velocity = turnAndTilt(state.velocity, run.cosDoubleTurn, run.sinDoubleTurn,
+                                 run.cosTilt, run.sinTilt, sign);
+    run.bodyState[kPosition][body] = state.position;
+    run.bodyState[kVelocity][body] = state.velocity;
   }
-  run.rotated = velocity;
-  run.altSign = sign;
-  // The outer passes of the chain run i = firstBody - 1, firstBody + 1, ... up to N + 1, each
-  // with top slot N + firstBody - 1 - i and copying into body i + 1. When the last of them is
-  // i = N + 1 its top is below the first slot, it has no step, and body N + 2 repeats body N.
-  const int firstOuter = firstBody - 1;
-  const int lastOuter = firstOuter + ((n + 1 - firstOuter) / 2) * 2;
-  run.shiftTop = n + firstOuter - lastOuter;
-  if (lastOuter == n + 1) {
+  // The outer passes run i = firstBody - 1, firstBody + 1, ... up to N + 1; the one at
+  // i = N + 1, when there is one, has no step and copies the lowest slot, still body N's
+  // state, into body N + 2.
+  if ((n + 1 - (firstBody - 1)) % 2 == 0) {
     run.bodyState[kPosition][n + 2] = run.bodyState[kPosition][n];
     run.bodyState[kVelocity][n + 2] = run.bodyState[kVelocity][n];
   }
 }
-
-// The largest slot of at most n with the parity of `parity`.
-int topSlotOfParity(int n, int parity) { return (n % 2 == parity % 2) ? n : n - 1; }
 
 }  // namespace
 
@@ -116,20 +73,19 @@ int topSlotOfParity(int n, int parity) { return (n % 2 == parity % 2) ? n : n - 
 //   chain A: A(0) = P R, A(p) = M A(p-1), into bodies 4, 6, 8, ...
 //   chain B: B(0) = M R', B(p) = P B(p-1), into bodies 5, 7, 9, ... (R' runs backwards)
 // with P = Rz(doubleTurnAngle) Rx(+tiltAngle) and M = Rz(doubleTurnAngle) Rx(-tiltAngle).
-// Bodies 1 to 3 are fixed; for N >= 4 body N + 2 repeats body N. The work table and the scratch
-// fields end as the slot-shifting passes leave them.
+// Bodies 1 to 3 are fixed; for N >= 4 body N + 2 repeats body N.
 void placePericentreLayout(RunState& run) {
   const int n = run.orbiterCount;
   if (n >= 3) {
-    restartSlots(run, run.periSpeed);
-    // Chain A lives in the odd slots; each step takes the sign of its odd source slot, -1.
-    runChain(run, topSlotOfParity(n, 1), 4, -1);
-    if (n >= 4) {
-      run.retroSpeed = -run.periSpeed;
-      restartSlots(run, run.retroSpeed);
-      // Chain B lives in the even slots, with sign +1 for every step.
-      runChain(run, topSlotOfParity(n, 0), 5, 1);
-    }
+    // Chain A starts from the odd slots, whose start state is tilted by +tiltAngle; each of
+    // its steps takes the sign of its odd source slot, -1.
+    runChain(run, chainStart(run, run.periSpeed, 1), 4, -1);
+  }
+  if (n >= 4) {
+    run.retroSpeed = -run.periSpeed;
+    // Chain B starts from the even slots (tilted by -tiltAngle), run backwards, with sign +1
+    // for every step.
+    runChain(run, chainStart(run, run.retroSpeed, -1), 5, 1);
   }
 
   const double rp = run.periDistance;

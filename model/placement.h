@@ -9,12 +9,6 @@
 //   z' = y s su + z cu
 Vec3 turnAndTilt(const Vec3& v, double ct, double st, double cu, double su, int s);
 
-// The same rotation with the products in the order of the Kepler-orbit layout (sign +1):
-//   x' = (x ct - y cu st) + z su st
-//   y' = (y cu ct + x st) - z su ct
-//   z' = y su + z cu
-Vec3 turnAndTiltKepler(const Vec3& v, double ct, double st, double cu, double su);
-
 // Fills bodyState: the Kepler-orbit layout when layoutMode is 4, else the pericentre layout.
 // REQUIRES: computeScales has run; 1 <= orbiterCount <= kMaxOrbiters.
 void placeBodies(RunState& run);

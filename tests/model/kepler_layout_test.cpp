@@ -21,9 +21,6 @@ std::unique_ptr<RunState> scaledRun(int orbiterCount, double turnFactor, double 
   return layout_test::scaledRun(orbiterCount, turnFactor, tiltFactor, eccentricity, 4);
 }
 
-using layout_test::sameBits;
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
-
 double gravParamOf(const RunState& run) { return -run.negGravParam; }
 
 // Textbook state on the reference orbit (pericentre on +x, counter-clockwise seen from +z) at
@@ -48,38 +45,18 @@ OrbitState textbookState(const RunState& run, double nu) {
 
 // ---- The Kepler-orbit layout exactly as described: work slots rebuilt by shift passes ------
 
-void setOrbitStateLiterally(RunState& run, int i) {
-  const double f = run.eccFactor;
-  const double rp = run.periDistance;
-  const double vp = run.periSpeed;
-  run.anomaly = (i - 1) * run.angleStep;
-  run.cosAnomaly = std::cos(run.anomaly);
-  run.sinAnomaly = std::sin(run.anomaly);
-  run.orbitRadius = rp / ((f + 1.0) * run.cosAnomaly - f);
-  const double excess = rp / run.orbitRadius + f;
-  double radicand = (f + 1.0) * (f + 1.0) - excess * excess;
-  if (radicand < 0.0) radicand = 0.0;
-  run.radialSpeed = std::sqrt(radicand) * vp;
-  if (0.0 > run.sinAnomaly) run.radialSpeed = -run.radialSpeed;
-  if (run.eccentricity < 0.0) run.radialSpeed = -run.radialSpeed;
-  run.transverseSpeed = vp * rp / run.orbitRadius;
-  run.workState[kPosition][i] =
-      vec(run.orbitRadius * run.cosAnomaly, run.orbitRadius * run.sinAnomaly, 0.0);
-  run.workState[kVelocity][i] =
-      vec(run.radialSpeed * run.cosAnomaly - run.transverseSpeed * run.sinAnomaly,
-          run.transverseSpeed * run.cosAnomaly + run.radialSpeed * run.sinAnomaly, 0.0);
-}
-
+// The orbit states come from setOrbitState (checked against the textbook orbit below); the
+// passes and the bodies they fill are written out literally, as the independent oracle of the
+// layout's direct iteration.
 void placeKeplerLayoutLiterally(RunState& run) {
   const int n = run.orbiterCount;
-  for (int i = 1; i <= n + 1; ++i) setOrbitStateLiterally(run, i);
+  for (int i = 1; i <= n + 1; ++i) setOrbitState(run, i);
   for (int kind = 1; kind <= 2; ++kind) {
     for (int i = 2; i <= n + 1; ++i) {
-      run.shiftTop = n + 3 - i;
-      for (int k = 2; k <= run.shiftTop; ++k) {
-        run.rotated = turnAndTiltKepler(run.workState[kind][k], run.cosTurn, run.sinTurn,
-                                        run.cosTilt, run.sinTilt);
-        run.workState[kind][k - 1] = run.rotated;
+      const int top = n + 3 - i;
+      for (int k = 2; k <= top; ++k) {
+        run.workState[kind][k - 1] = turnAndTiltKepler(run.workState[kind][k], run.cosTurn,
+                                                       run.sinTurn, run.cosTilt, run.sinTilt);
       }
       run.bodyState[kind][i + 1] = run.workState[kind][1];
     }
@@ -88,21 +65,6 @@ void placeKeplerLayoutLiterally(RunState& run) {
   run.bodyState[kVelocity][1] = vec(0.0, 0.0, 0.0);
   run.bodyState[kPosition][2] = vec(run.periDistance, 0.0, 0.0);
   run.bodyState[kVelocity][2] = vec(0.0, run.periSpeed, 0.0);
-}
-
-void expectSamePlacement(const RunState& expected, const RunState& actual) {
-  EXPECT_EQ(0, std::memcmp(&expected.bodyState, &actual.bodyState, sizeof(StateTable)));
-  EXPECT_EQ(0, std::memcmp(&expected.workState, &actual.workState, sizeof(StateTable)));
-  EXPECT_EQ(expected.shiftTop, actual.shiftTop);
-  EXPECT_EQ(expected.altSign, actual.altSign);
-  EXPECT_TRUE(sameBits(expected.rotated, actual.rotated));
-  EXPECT_TRUE(sameBits(expected.retroSpeed, actual.retroSpeed));
-  EXPECT_TRUE(sameBits(expected.anomaly, actual.anomaly));
-  EXPECT_TRUE(sameBits(expected.cosAnomaly, actual.cosAnomaly));
-  EXPECT_TRUE(sameBits(expected.sinAnomaly, actual.sinAnomaly));
-  EXPECT_TRUE(sameBits(expected.orbitRadius, actual.orbitRadius));
-  EXPECT_TRUE(sameBits(expected.radialSpeed, actual.radialSpeed));
-  EXPECT_TRUE(sameBits(expected.transverseSpeed, actual.transverseSpeed));
 }
 
 struct Shape {
@@ -115,22 +77,21 @@ const Shape kShapeCases[] = {{0.0, 0.0, 0.3},    {0.37, 0.21, 0.3}, {1.3, -0.45,
 
 }  // namespace
 
-// Every lane width this processor offers gives the bits of the literal passes.
+// Both ways of taking the steps give the bits of the literal passes, every body of every
+// table: the lanes on every machine (they are plain vector arithmetic, with no choice made at
+// run time), and the plain steps they replace.
 TEST(KeplerLayout, MatchesTheShiftPassesBitForBit) {
-  std::vector<TurnLanes> widths = {TurnLanes::Widest, TurnLanes::Two};
-  if (widestTurnLanes() != TurnLanes::Two) widths.push_back(TurnLanes::Four);
-  if (widestTurnLanes() == TurnLanes::Eight) widths.push_back(TurnLanes::Eight);
   for (int n : bodyCountsToCompare()) {
     for (const Shape& s : kShapeCases) {
       SCOPED_TRACE(testing::Message() << "N " << n << " turn " << s.turn << " tilt " << s.tilt
                                       << " e " << s.eccentricity);
       auto literal = scaledRun(n, s.turn, s.tilt, s.eccentricity);
       placeKeplerLayoutLiterally(*literal);
-      for (TurnLanes lanes : widths) {
-        SCOPED_TRACE(testing::Message() << "lanes " << static_cast<int>(lanes));
-        auto fast = scaledRun(n, s.turn, s.tilt, s.eccentricity);
-        placeKeplerLayoutWith(*fast, lanes);
-        expectSamePlacement(*literal, *fast);
+      for (const TurnSteps steps : {TurnSteps::InLanes, TurnSteps::OneByOne}) {
+        SCOPED_TRACE(steps == TurnSteps::InLanes ? "in lanes" : "one by one");
+        auto placed = scaledRun(n, s.turn, s.tilt, s.eccentricity);
+        placeKeplerLayout(*placed, steps);
+        EXPECT_EQ(0, std::memcmp(&literal->bodyState, &placed->bodyState, sizeof(StateTable)));
       }
     }
   }

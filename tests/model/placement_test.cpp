@@ -31,7 +31,7 @@ bool rowIsZero(const RunState& run, int body) {
 
 void restartSlotsLiterally(RunState& run, double speed) {
   for (int k = 2; k <= run.orbiterCount; ++k) {
-    run.altSign = ((k + 1) % 2 == 0) ? 1 : -1;
+    const int altSign = ((k + 1) % 2 == 0) ? 1 : -1;
     Vec3& position = run.workState[kPosition][k];
     position[1] = run.cosDoubleTurn * run.periDistance;
     position[2] = run.sinDoubleTurn * run.periDistance;
@@ -39,7 +39,7 @@ void restartSlotsLiterally(RunState& run, double speed) {
     Vec3& velocity = run.workState[kVelocity][k];
     velocity[1] = -(run.sinDoubleTurn * speed * run.cosTilt);
     velocity[2] = run.cosDoubleTurn * speed * run.cosTilt;
-    velocity[3] = run.altSign * run.sinTilt * speed;
+    velocity[3] = altSign * run.sinTilt * speed;
   }
 }
 
@@ -47,10 +47,9 @@ void restartSlotsLiterally(RunState& run, double speed) {
 // with the sign (-1)^k of its source slot.
 void shiftPassLiterally(RunState& run, int kind, int first, int top) {
   for (int k = first; k <= top; k += 2) {
-    run.altSign = (k % 2 == 0) ? 1 : -1;
-    run.rotated = turnAndTilt(run.workState[kind][k], run.cosDoubleTurn, run.sinDoubleTurn,
-                              run.cosTilt, run.sinTilt, run.altSign);
-    run.workState[kind][k - 2] = run.rotated;
+    const int altSign = (k % 2 == 0) ? 1 : -1;
+    run.workState[kind][k - 2] = turnAndTilt(run.workState[kind][k], run.cosDoubleTurn,
+                                             run.sinDoubleTurn, run.cosTilt, run.sinTilt, altSign);
   }
 }
 
@@ -60,18 +59,15 @@ void placePericentreLayoutLiterally(RunState& run) {
     restartSlotsLiterally(run, run.periSpeed);
     for (int kind = 1; kind <= 2; ++kind) {
       for (int i = 3; i <= n + 1; i += 2) {
-        run.shiftTop = n + 3 - i;
-        shiftPassLiterally(run, kind, 3, run.shiftTop);
+        shiftPassLiterally(run, kind, 3, n + 3 - i);
         run.bodyState[kind][i + 1] = run.workState[kind][1];
       }
     }
     if (n >= 4) {
-      run.retroSpeed = -run.periSpeed;
-      restartSlotsLiterally(run, run.retroSpeed);
+      restartSlotsLiterally(run, -run.periSpeed);
       for (int kind = 1; kind <= 2; ++kind) {
         for (int i = 4; i <= n + 1; i += 2) {
-          run.shiftTop = n + 4 - i;
-          shiftPassLiterally(run, kind, 4, run.shiftTop);
+          shiftPassLiterally(run, kind, 4, n + 4 - i);
           run.bodyState[kind][i + 1] = run.workState[kind][2];
         }
       }
@@ -86,15 +82,6 @@ void placePericentreLayoutLiterally(RunState& run) {
   run.bodyState[kPosition][3] = vec(run.cosDoubleTurn * rp, run.sinDoubleTurn * rp, 0.0);
   run.bodyState[kVelocity][3] = vec(-(run.sinDoubleTurn * vp * run.cosTilt),
                                     run.cosDoubleTurn * vp * run.cosTilt, run.sinTilt * vp);
-}
-
-void expectSamePlacement(const RunState& expected, const RunState& actual) {
-  EXPECT_EQ(0, std::memcmp(&expected.bodyState, &actual.bodyState, sizeof(StateTable)));
-  EXPECT_EQ(0, std::memcmp(&expected.workState, &actual.workState, sizeof(StateTable)));
-  EXPECT_EQ(expected.altSign, actual.altSign);
-  EXPECT_EQ(expected.shiftTop, actual.shiftTop);
-  EXPECT_TRUE(sameBits(expected.rotated, actual.rotated));
-  EXPECT_EQ(0, std::memcmp(&expected.retroSpeed, &actual.retroSpeed, sizeof(double)));
 }
 
 // Turn and tilt factors for the layouts: none, small, and large enough to wrap around.
@@ -225,7 +212,7 @@ TEST(PericentreLayout, MatchesTheShiftPassesBitForBit) {
       auto literal = scaledRun(n, f.turn, f.tilt);
       placePericentreLayout(*fast);
       placePericentreLayoutLiterally(*literal);
-      expectSamePlacement(*literal, *fast);
+      EXPECT_EQ(0, std::memcmp(&literal->bodyState, &fast->bodyState, sizeof(StateTable)));
     }
   }
 }
