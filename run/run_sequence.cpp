@@ -1,8 +1,5 @@
 #include "run/run_sequence.h"
 
-#include <sys/mman.h>
-
-#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -10,18 +7,18 @@
 #include "frame/closest_pair.h"
 #include "frame/contacts.h"
 #include "frame/initial_data.h"
+#include "frame/report_writer.h"
 #include "model/placement.h"
 #include "model/scales.h"
-#include "run/parameter_input.h"
-#include "state/run_state.h"
 #include "run/data_file_name.h"
 #include "run/notes.h"
+#include "run/parameter_input.h"
 #include "run/stop.h"
 #include "run/validation.h"
 #include "state/parameter_table.h"
+#include "state/run_state.h"
 #include "textio/console.h"
 #include "textio/output_file.h"
-#include "frame/report_writer.h"
 
 namespace {
 
@@ -31,37 +28,11 @@ void setName(Name12& field, std::string_view value) {
   std::memcpy(field.data(), value.data(), value.size());
 }
 
-// The run state is a few hundred kilobytes of zero pages, nearly all of which a run touches.
-// Taken one small page at a time, the first touch of each page costs the system more than the
-// computation done in it. So the run state has a block of its own, aligned and sized for one
-// large page: the system is asked to back the block with one, and to map the run state's part
-// of it in one call (which maps the whole large page where there is one, and only the small
-// pages the run state spans where there is not). Both are only requests; where the system
-// does not know them, pages come one at a time as before.
-constexpr size_t kLargePage = size_t{2} << 20;
-struct alignas(kLargePage) RunStorage {
-  RunState run;
-};
-static_assert(sizeof(RunStorage) == kLargePage);
-
-void mapRunStorage(RunStorage& storage) {
-#ifdef MADV_HUGEPAGE
-  (void)::madvise(&storage, sizeof storage, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-  const size_t pageSize = 4096;  // the smallest page there is; a larger one is a multiple
-  const size_t used = (sizeof(RunState) + pageSize - 1) / pageSize * pageSize;
-  (void)::madvise(&storage, used, MADV_POPULATE_WRITE);
-#endif
-}
-
 }  // namespace
 
 int runProgram(std::span<const std::string> arguments) {
   // Static storage: zero-initialised before the run, never allocated or copied.
-  static RunStorage storage;
-  mapRunStorage(storage);
-  RunState& run = storage.run;
+  static RunState run;
 
   setName(run.parameterFileName, "Kelvara4.dat");
   setName(run.reportFileName, "Kelvara4Err");
