@@ -69,7 +69,7 @@ std::vector<std::string> contactNotes(const RunState& run, const MassContacts& c
         std::to_string(pairs.pairs) +
         (pairs.pairs == 1 ? " pair of bodies with mass is" : " pairs of bodies with mass are") +
         " at one place.";
-    if (pericentre) note += " " + pericentreCause(run);
+    if (pericentre) note.append(" ").append(pericentreCause(run));
     notes.push_back(note);
   }
   if (contacts.overlapping.pairs > 0) {
@@ -82,7 +82,7 @@ std::vector<std::string> contactNotes(const RunState& run, const MassContacts& c
         (pairs.pairs == 1 ? " pair of bodies with mass overlaps."
                           : " pairs of bodies with mass overlap.");
     if (pericentre && (turnsOntoAxis(run) || tiltsNothing(run))) {
-      note += " " + pericentreCause(run);
+      note.append(" ").append(pericentreCause(run));
     } else {
       note += " Their radii follow from bodyDensity " + showReal(run.bodyDensity) +
               " kg/m^3: a larger density makes the bodies smaller.";

@@ -7,8 +7,10 @@
 
 namespace {
 
-void countSignificant(DecimalDigits& d) {
-  d.count = static_cast<int>(sizeof d.digits);
+// Sets count to the digits up to the last one that is not "0", looking no further than the
+// first `upTo`, past which every digit is "0".
+void countSignificant(DecimalDigits& d, int upTo) {
+  d.count = upTo;
   while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
 }
 
@@ -41,7 +43,7 @@ DecimalDigits toDecimalDigits(double value) {
   if (result.ptr - x == 3) exponent = exponent * 10 + (x[2] - '0');
   // d.ddd x 10^x is 0.dddd x 10^(x+1).
   d.exponent = (text[kExponentSign] == '-' ? -exponent : exponent) + 1;
-  countSignificant(d);
+  countSignificant(d, static_cast<int>(sizeof d.digits));
   return d;
 }
 
@@ -68,6 +70,6 @@ DecimalDigits roundDigits(const DecimalDigits& value, int n, bool* carried) {
     }
   }
   if (carried != nullptr) *carried = carriedOut;
-  countSignificant(d);
+  countSignificant(d, n);
   return d;
 }
