@@ -49,10 +49,11 @@ int runProgram(std::span<const std::string> arguments) {
     stopRun(lines);
   }
   if (!input.complete()) {
-    // The read-error record has gone to the console and the report file; no initial-data
-    // file was written, so the run reports failure, and says where and why the read stopped.
-    stopRunIfFailed(commitOutputs());
+    // The read-error record goes to the console, then the report file takes its place; no
+    // initial-data file was written, so the run reports failure, and says where and why the
+    // read stopped.
     stopRunIfFailed(finishConsole());
+    stopRunIfFailed(commitOutputs());
     writeStandardError(input.readError);
     return 1;
   }

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "textio/file_identity.h"
 
@@ -23,11 +25,18 @@ constexpr size_t kPathRoom = PATH_MAX + 32;
 constexpr size_t kKeptNameLength = 200;
 constexpr char kTemporarySuffix[] = ".kelvara4-XXXXXX";
 
-enum State : int { Free = 0, Writing = 1, Complete = 2 };
+enum State : int {
+  Free = 0,
+  Writing = 1,   // the temporary file is being written
+  Complete = 2,  // the temporary file holds every record, waiting to be put in place
+  Swapped = 3,   // put in place by exchanging names: the temporary name holds the old file
+  Placed = 4,    // put in place where there was no file (or no exchange): no temporary file
+};
 
 // The replacements of the run. Plain character arrays, so that a signal handler may read them.
 struct Pending {
   volatile sig_atomic_t state = Free;
+  bool replacedFile = false;  // a file was there under the name when it was opened
   char temporary[kPathRoom] = {};
   char target[kPathRoom] = {};
 };
@@ -38,13 +47,18 @@ std::string pendingNames[kMaxPending];
 mode_t creationMask = 022;
 
 void removeTemporary(Pending& entry) {
-  if (entry.state != Free) ::unlink(entry.temporary);
+  if (entry.state != Free && entry.state != Placed) ::unlink(entry.temporary);
   entry.state = Free;
 }
 
+void takeBack(Pending& entry);
+
+// A signal that ends the run while its outputs are being put in place puts back those already
+// in place, then every temporary file goes.
 extern "C" void removeTemporariesAndRaise(int signalNumber) {
+  for (int slot = kMaxPending - 1; slot >= 0; --slot) takeBack(pending[slot]);
   for (Pending& entry : pending) {
-    if (entry.state != Free) ::unlink(entry.temporary);
+    if (entry.state != Free && entry.state != Placed) ::unlink(entry.temporary);
   }
   // The handler was reset to the default action on entry: the signal now ends the process.
   ::raise(signalNumber);
@@ -141,6 +155,7 @@ OutputFile openOutputFile(const std::string& name, IoError& error) {
     (void)::fchmod(fd, 0666 & ~creationMask);
   }
   pendingNames[slot] = name;
+  entry.replacedFile = exists;
   file.fd = fd;
   file.pending = slot;
   file.replacesFile = exists;
@@ -161,22 +176,57 @@ IoError closeOutputFile(OutputFile& file, const std::string& name, bool complete
   return error;
 }
 
+namespace {
+
+// Puts a complete temporary file in place. Where a file is there under the name, the two names
+// are exchanged in one step, so that the old file stays under the temporary name until the
+// run's last output is in place, and can be put back. Where there is none, or the file system
+// cannot exchange names, the temporary file is renamed.
+bool putInPlace(Pending& entry) {
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(AT_FDCWD, entry.temporary, AT_FDCWD, entry.target, RENAME_EXCHANGE) == 0) {
+    entry.state = Swapped;
+    return true;
+  }
+  if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  if (::rename(entry.temporary, entry.target) != 0) return false;
+  entry.state = Placed;
+  return true;
+}
+
+// Undoes putInPlace: the old file goes back under its name, and a file the run created where
+// there was none is removed. (A file replaced by a plain rename cannot be brought back.)
+void takeBack(Pending& entry) {
+#ifdef RENAME_EXCHANGE
+  if (entry.state == Swapped) {
+    (void)::renameat2(AT_FDCWD, entry.temporary, AT_FDCWD, entry.target, RENAME_EXCHANGE);
+    return;
+  }
+#endif
+  if (entry.state == Placed && !entry.replacedFile) (void)::unlink(entry.target);
+}
+
+}  // namespace
+
 IoError commitOutputs() {
   // Entries are taken in the order their files were opened: slots are used from the lowest,
   // and a run frees none before it commits.
-  IoError error;
   for (int slot = 0; slot < kMaxPending; ++slot) {
     Pending& entry = pending[slot];
     if (entry.state != Complete) continue;
-    if (::rename(entry.temporary, entry.target) != 0) {
-      error = failure("replace", pendingNames[slot], errno);
+    if (!putInPlace(entry)) {
+      const IoError error = failure("replace", pendingNames[slot], errno);
+      // The outputs already in place go back, latest first: a run that fails leaves every
+      // earlier output as it was.
+      for (int earlier = slot - 1; earlier >= 0; --earlier) takeBack(pending[earlier]);
       discardOutputs();
       return error;
     }
-    entry.state = Free;
   }
+  // Every output is in place; what the temporary names still hold are the old files.
   discardOutputs();
-  return error;
+  return {};
 }
 
 void discardOutputs() {
@@ -190,7 +240,26 @@ void prepareForOutputs() {
   action.sa_handler = removeTemporariesAndRaise;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGALRM}) {
+  // Every signal whose default action ends the process and that a program may catch, but the
+  // faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which only a defect
+  // raises.
+  std::vector<int> endingSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGXCPU,
+                                    SIGALRM, SIGUSR1, SIGUSR2,   SIGVTALRM, SIGPROF};
+#ifdef SIGPOLL
+  endingSignals.push_back(SIGPOLL);
+#endif
+#ifdef SIGPWR
+  endingSignals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  endingSignals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    endingSignals.push_back(signalNumber);
+  }
+#endif
+  for (const int signalNumber : endingSignals) {
     struct sigaction previous {};
     // A signal the parent process set to be ignored stays ignored.
     if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {

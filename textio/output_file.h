@@ -35,16 +35,18 @@ OutputFile openOutputFile(const std::string& name, IoError& error);
 // the failure of the close, if any.
 IoError closeOutputFile(OutputFile& file, const std::string& name, bool complete);
 
-// Renames every complete temporary file over its name, in the order the files were opened
-// (the initial-data file before the report). Returns the first failure; the temporary files
-// not yet renamed are then removed.
+// Puts every complete temporary file in place under its name, in the order the files were
+// opened (the initial-data file before the report). Returns the first failure; the outputs
+// already put in place then go back to what they were (the old file under its name, or no
+// file), and the temporary files are removed.
 IoError commitOutputs();
 
 // Removes every temporary file not yet renamed over its name. Called by every stop.
 void discardOutputs();
 
-// Prepares the process for writing outputs: a signal that ends the process (SIGHUP, SIGINT,
-// SIGQUIT, SIGTERM, SIGXCPU, SIGALRM) removes the temporary files first; SIGPIPE and SIGXFSZ
+// Prepares the process for writing outputs: a signal that ends the process and can be caught
+// (SIGHUP, SIGINT, SIGTERM, SIGUSR1, the real-time signals, ...) puts back any output already
+// put in place and removes the temporary files first; SIGPIPE and SIGXFSZ
 // are ignored, so that a write to a pipe whose reader has gone, or past the file-size limit,
 // fails with its reason (EPIPE, EFBIG) like any other failed write. Notes the umask.
 void prepareForOutputs();

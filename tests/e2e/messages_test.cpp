@@ -216,6 +216,7 @@ TEST(Messages, RefusesABodyWithMassAndNoRadius) {
 // An override file the user may not read is passed over with a note, as one that is absent
 // is passed over in silence.
 TEST(Messages, UnreadableOverrideFileIsPassedOverWithANote) {
+  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   writeFile(dir.path() / "Kelvara4.dat", readFile(kCases / "periN4" / "Kelvara4.dat"));
   writeFile(dir.path() / "file_okf.dat", "0.75\n");

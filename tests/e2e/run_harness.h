@@ -92,6 +92,23 @@ class Process {
   int signal_ = 0;
 };
 
+// Why permission bits would not bind for runs with RunOptions::unprivileged, for a test to skip
+// with: the tests run as root and cannot switch to the user nobody (65534). Empty when they
+// bind (as root that can switch, or as another user, for whom they bind anyway).
+inline std::string whyPermissionsWouldNotBind() {
+  if (geteuid() != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool switched = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+    _exit(switched ? 0 : 1);
+  }
+  int waitStatus = 0;
+  waitpid(child, &waitStatus, 0);
+  if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) return {};
+  return "running as root, and the user nobody (65534) cannot be taken on here: permission "
+         "bits would not bind";
+}
+
 inline RunResult runProgramWith(const std::filesystem::path& dir, const RunOptions& options) {
   return Process(dir, options).finish();
 }

@@ -255,6 +255,7 @@ TEST(WholeFiles, InputsAreOnlyRead) {
     at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
   }
 
+  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(0, chmod((dir.path() / "Kelvara4.dat").c_str(), 0222));
   RunOptions unprivileged;
   unprivileged.unprivileged = true;
@@ -270,6 +271,7 @@ TEST(WholeFiles, InputsAreOnlyRead) {
 // What the user may not write is not replaced: an existing output without write permission,
 // or one in a directory that takes no new file.
 TEST(WholeFiles, OutputsTheUserMayNotWriteAreLeftAlone) {
+  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* what;
     mode_t filePermissions;
@@ -301,5 +303,76 @@ TEST(WholeFiles, OutputsTheUserMayNotWriteAreLeftAlone) {
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(c.err, result.err);
     EXPECT_EQ(before, faults::snapshot(dir.path()));
+  }
+}
+
+// An output that cannot be put in place after another one already is: the one in place goes
+// back, so the failed run leaves both files as they were. Here the directory is sticky and
+// the old report belongs to another user, whom the run may not replace there, while the
+// initial-data file, in a directory of the run's own user, has already been replaced.
+TEST(WholeFiles, ReportThatCannotReplaceItsFileTakesBackTheInitialDataFile) {
+  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the files their owners";
+  TempDir dir;
+  ASSERT_EQ(0, chmod(dir.path().c_str(), 01777));
+  writeFile(dir.path() / "Kelvara4.dat", faults::withNameField("periN4", "mine/n4.dat"));
+  writeFile(dir.path() / "Kelvara4Err", kEarlier);
+  ASSERT_EQ(0, chmod((dir.path() / "Kelvara4Err").c_str(), 0666));
+  fs::create_directory(dir.path() / "mine");
+  writeFile(dir.path() / "mine" / "n4.dat", kEarlier);
+  ASSERT_EQ(0, chown((dir.path() / "mine").c_str(), 65534, 65534));
+  ASSERT_EQ(0, chown((dir.path() / "mine" / "n4.dat").c_str(), 65534, 65534));
+  // The files, not the directory "mine", whose time changes as the temporary file comes and
+  // goes.
+  auto before = faults::snapshot(dir.path());
+  before.erase("mine");
+  const auto beforeMine = faults::snapshot(dir.path() / "mine");
+  RunOptions options;
+  options.unprivileged = true;
+  const RunResult result = runProgramWith(dir.path(), options);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("kelvara4: cannot replace file 'Kelvara4Err': Operation not permitted\n", result.err);
+  auto after = faults::snapshot(dir.path());
+  after.erase("mine");
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(beforeMine, faults::snapshot(dir.path() / "mine"));
+  EXPECT_TRUE(temporaryFiles(dir.path()).empty());
+}
+
+// A run ended by a signal while its initial-data file waits, complete, to be put in place
+// (the report goes to a named pipe that nobody reads, so the run waits at its open): a signal
+// the run can catch leaves every earlier file as it was and no temporary file; SIGKILL, which
+// no program can catch, leaves the earlier files as they were too, and its temporary file under
+// a name no run takes for an output.
+TEST(WholeFiles, RunEndedBySignalLeavesEarlierFilesWhole) {
+  const std::string expected = expectedFile("periN4", "n4.dat");
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    TempDir dir;
+    writeFile(dir.path() / "Kelvara4.dat", readFile(kCases / "periN4" / "Kelvara4.dat"));
+    writeFile(dir.path() / "n4.dat", kEarlier);
+    ASSERT_EQ(0, mkfifo((dir.path() / "Kelvara4Err").c_str(), 0666));
+    Process run(dir.path(), RunOptions{});
+    // Wait until the initial-data file is complete in its temporary file.
+    bool waiting = false;
+    for (int tries = 0; tries < 1000 && !waiting; ++tries) {
+      for (const std::string& name : temporaryFiles(dir.path())) {
+        waiting = waiting || readFile(dir.path() / name) == expected;
+      }
+      if (!waiting) usleep(10000);
+    }
+    ASSERT_TRUE(waiting);
+    kill(run.pid(), signalNumber);
+    const RunResult result = run.finish();
+    EXPECT_EQ(signalNumber, run.signal());
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(kEarlier, readFile(dir.path() / "n4.dat"));
+    const std::vector<std::string> left = temporaryFiles(dir.path());
+    if (signalNumber != SIGKILL) {
+      EXPECT_TRUE(left.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, left.size());
+    EXPECT_TRUE(left[0].starts_with(".n4.dat.kelvara4-")) << left[0];
   }
 }

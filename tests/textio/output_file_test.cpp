@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,30 @@ TEST(OutputFile, DiscardLeavesEveryEarlierFileAsItWas) {
   EXPECT_TRUE(temporaryFiles(dir.path()).empty());
   EXPECT_FALSE(commitOutputs().failed());  // nothing left to commit
   EXPECT_EQ("old data\r\n", readFile(dir.file("ring8.dat")));
+}
+
+// When an output cannot be put in place, those already in place go back: the old file under
+// its name again, and no file where there was none. Here the report's temporary file is gone
+// when its turn comes, after the initial-data files are in place.
+TEST(OutputFile, FailureToPutAnOutputInPlaceTakesBackTheEarlierOnes) {
+  TempDir dir;
+  writeFile(dir.file("ring8.dat"), "old data\r\n");
+  writeFile(dir.file("Kelvara4Err"), "old report\r\n");
+  writeUncommitted(dir.file("ring8.dat"), {"new data"});
+  writeUncommitted(dir.file("fresh.dat"), {"new file"});
+  writeUncommitted(dir.file("Kelvara4Err"), {"new report"});
+  for (const std::string& name : temporaryFiles(dir.path())) {
+    if (name.starts_with(".Kelvara4Err.")) fs::remove(dir.path() / name);
+  }
+
+  const IoError error = commitOutputs();
+  EXPECT_EQ("replace", error.operation);
+  EXPECT_EQ(dir.file("Kelvara4Err"), error.fileName);
+  EXPECT_EQ(ENOENT, error.errorNumber);
+  EXPECT_EQ("old data\r\n", readFile(dir.file("ring8.dat")));
+  EXPECT_FALSE(fs::exists(dir.file("fresh.dat")));
+  EXPECT_EQ("old report\r\n", readFile(dir.file("Kelvara4Err")));
+  EXPECT_TRUE(temporaryFiles(dir.path()).empty());
 }
 
 TEST(OutputFile, FileOpenedAndClosedWithoutARecordKeepsItsContent) {
