@@ -195,12 +195,14 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
     }
     smallestEccentricityTolerance = std::min(smallestEccentricityTolerance, eccentricityTolerance);
     largestEccentricityTolerance = std::max(largestEccentricityTolerance, eccentricityTolerance);
-    const bool axisOk = std::fabs(row.axisDeviation) <= axisTolerance;
+    // In 1/a, in which the tolerance holds however loosely the file fixes a.
+    const double inverseAxisDeviation = referenceAxis / row.semiMajorAxisAu - 1.0;
+    const bool axisOk = std::fabs(inverseAxisDeviation) <= axisTolerance;
     const bool eccentricityOk = std::fabs(row.eccentricityDeviation) <= eccentricityTolerance;
     if (!axisOk || !eccentricityOk) {
       offOrbit.add(bodyName(row.body) +
                    " is off its orbit: a = " + formatGeneral(row.semiMajorAxisAu, 12) +
-                   " AU (a/a0 - 1 = " + small(row.axisDeviation) + ", tolerance " +
+                   " AU (a0/a - 1 = " + small(inverseAxisDeviation) + ", tolerance " +
                    small(axisTolerance) + "), e = " + formatGeneral(row.eccentricity, 12) +
                    " (e - e0 = " + small(row.eccentricityDeviation) + ", tolerance " +
                    small(eccentricityTolerance) + ")");
@@ -209,7 +211,7 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
   auto range = [](double low, double high) {
     return small(low) == small(high) ? small(low) : small(low) + " to " + small(high);
   };
-  found.note("tolerances: |a/a0 - 1| " + range(smallestAxisTolerance, largestAxisTolerance) +
+  found.note("tolerances: |a0/a - 1| " + range(smallestAxisTolerance, largestAxisTolerance) +
              ", |e - e0| " + range(smallestEccentricityTolerance, largestEccentricityTolerance));
   found.note("(each body's from its distance to the central body and the file's 16 digits)");
 
@@ -231,7 +233,7 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
              small(rows[worstEccentricity].eccentricityDeviation));
   if (largestAxisTolerance > kLooseOrbitLimit) {
     found.warn("the file's 16 digits fix the orbit of " + bodyName(loosestBody) +
-               " only to |a/a0 - 1| within " + small(largestAxisTolerance) +
+               " only to |a0/a - 1| within " + small(largestAxisTolerance) +
                ": it starts close to the central body, far from the barycentre or near e = 1");
   }
   offOrbit.moveInto(found.problems);

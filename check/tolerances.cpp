@@ -20,10 +20,9 @@ OrbitTolerance orbitTolerance(const OrbitErrorInput& input) {
   const double q = input.axisRatio;
   const double w = std::fabs(input.energyRatio);
   OrbitTolerance tolerance;
-  const double firstOrder = 2.0 * q * rho + std::fabs(2.0 * q - 1.0) * (2.0 * nu + m);
-  // a = 1 / (1/a (1 - t)) = a (1 + t + t^2 + ...): when the file fixes a only loosely, the
-  // second order counts too
-  tolerance.axis = firstOrder * (1.0 + 2.0 * firstOrder);
+  // The vis-viva equation is linear in 1/a: the bound holds for a0/a - 1 however large it is,
+  // where one on a/a0 - 1 would break down once the file fixes a only loosely.
+  tolerance.axis = 2.0 * q * rho + std::fabs(2.0 * q - 1.0) * (2.0 * nu + m);
   tolerance.eccentricity = w * (4.0 * rho + 5.0 * nu + 2.0 * m) + rho;
   return tolerance;
 }

@@ -101,12 +101,12 @@ struct OrbitErrorInput {
 };
 
 struct OrbitTolerance {
-  double axis = 0.0;          // of |a/a0 - 1|
+  double axis = 0.0;          // of |a0/a - 1|
   double eccentricity = 0.0;  // of |e - e0|
 };
 
 // The vis-viva equation 1/a = 2/r - v^2/mu, perturbed by relative errors rho in r, nu in v and
-// m in mu, gives da/a = (2a/r) rho + (2a/r - 1)(2 nu - m): near e = 1 at the pericentre
+// m in mu, gives d(1/a) a = (2a/r) rho + (2a/r - 1)(2 nu - m), a bound on a0/a - 1: near e = 1 at the pericentre
 // 2a/r = 2/(1 - e), so the file's rounding is magnified by about 6/(1 - e) there, by
 // conditioning alone. The eccentricity vector e = (v^2/mu - 1/r) r - (r.v/mu) v is a
 // difference of terms of size w = v^2 r/mu = 2 - r/a and a unit vector; its absolute error is

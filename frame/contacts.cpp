@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "textio/free_format_writer.h"
+
 namespace {
 
 double distanceBetween(const RunState& run, int i, int j) {
@@ -16,6 +18,24 @@ double distanceBetween(const RunState& run, int i, int j) {
   return std::sqrt((dz * dz + dy * dy) + dx * dx);
 }
 
+// Whether the initial-data file shows the two bodies at one place: each coordinate of one is
+// written as the same 16 digits as that of the other, whatever their last bits. Two values
+// written alike differ by less than a unit of their 16th digit, at most 1e-15 of the larger;
+// only pairs that close are formatted.
+bool writtenAtOnePlace(const RunState& run, int i, int j) {
+  const Vec3& a = run.barycentricPosition[i];
+  const Vec3& b = run.barycentricPosition[j];
+  for (int axis = 1; axis <= 3; ++axis) {
+    if (std::fabs(a[axis] - b[axis]) > 2e-15 * std::max(std::fabs(a[axis]), std::fabs(b[axis]))) {
+      return false;
+    }
+  }
+  for (int axis = 1; axis <= 3; ++axis) {
+    if (formatFreeReal(a[axis]) != formatFreeReal(b[axis])) return false;
+  }
+  return true;
+}
+
 // Counts the pair (i, j), i < j, in its class when it is one; the closest pair of a class, and
 // among equal distances the one with the larger numbers, is kept.
 void addPair(const RunState& run, int i, int j, MassContacts& contacts) {
@@ -23,7 +43,7 @@ void addPair(const RunState& run, int i, int j, MassContacts& contacts) {
   const double distance = distanceBetween(run, i, j);
   const double radiusSum = run.bodyRadius[i] + run.bodyRadius[j];
   ContactClass* pairs = nullptr;
-  if (distance == 0.0) {
+  if (distance == 0.0 || writtenAtOnePlace(run, i, j)) {
     pairs = &contacts.samePlace;
   } else if (distance < radiusSum) {
     pairs = &contacts.overlapping;
@@ -84,7 +104,13 @@ MassContacts findMassContacts(const RunState& run) {
   std::sort(order.begin(), order.begin() + n, [&key](int a, int b) { return key(a) < key(b); });
   // A pair's distance is never less than its distance along the axis (the three squares are
   // not negative, and rounding keeps order); the margin covers the rounding of the square.
-  const double reach = 2.0 * run.bodyRadius[2] * (1.0 + 1e-12);
+  // Coordinates written alike differ by less than a unit of their 16th digit: so that such
+  // pairs are compared even when the radii are smaller still, the reach is at least that.
+  double largest = 0.0;
+  for (int i = 2; i <= bodies; ++i) {
+    largest = std::max(largest, std::fabs(run.barycentricPosition[i][axis]));
+  }
+  const double reach = std::max(2.0 * run.bodyRadius[2] * (1.0 + 1e-12), 2e-15 * largest);
   for (int a = 0; a < n; ++a) {
     for (int b = a + 1; b < n; ++b) {
       if (key(order[b]) - key(order[a]) > reach) break;

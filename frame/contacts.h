@@ -3,7 +3,9 @@
 #include "state/run_state.h"
 
 // Bodies with mass that start at one place, or closer than the sum of their radii, in the
-// initial-data file's barycentric positions. Two bodies with mass at one place have an infinite
+// initial-data file's barycentric positions: at one place when the file writes their
+// coordinates alike (the 16 digits it keeps are the same), even where the doubles differ in
+// their last bits. Two bodies with mass at one place have an infinite
 // potential energy: no integrator can start from such a file.
 
 // One class of contact: how many pairs are in it, and the closest of them.
@@ -16,12 +18,12 @@ struct ContactClass {
 };
 
 struct MassContacts {
-  ContactClass samePlace;    // distance exactly 0
-  ContactClass overlapping;  // distance above 0 and below the sum of the radii
+  ContactClass samePlace;    // written at one place (distance 0, or below the 16th digit)
+  ContactClass overlapping;  // otherwise, closer than the sum of the radii
 };
 
 // Every pair of bodies 1 to bodyCount that both have mass, tested on barycentricPosition and
 // bodyRadius: the central body against each orbiting body, and the orbiting bodies, sorted
-// along one axis, against those within the sum of their radii along it, so that only pairs
-// that come near are compared. REQUIRES: computeInitialDataValues has run.
+// along one axis, against those within the sum of their radii along it (or within the 16th
+// digit), so that only pairs that come near are compared. REQUIRES: computeInitialDataValues has run.
 MassContacts findMassContacts(const RunState& run);

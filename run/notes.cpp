@@ -1,5 +1,6 @@
 #include "run/notes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,10 +44,13 @@ std::string pericentreCause(const RunState& run) {
   }
   if (turnOnAxis && noTilt) cause += ", and from ";
   if (noTilt) {
-    cause += "tiltFactor " + showReal(run.tiltFactor) +
-             ", a multiple of N/2 = " + showReal(n / 2.0) +
-             ": with no tilt between the orbits, each body of the second chain starts where "
-             "one of the first chain does, moving the other way";
+    // tiltFactor 0 or N: no tilt at all; N/2: half a turn, which mirrors as no tilt does.
+    cause += "tiltFactor " + showReal(run.tiltFactor) + ", a multiple of N/2 = " +
+             showReal(n / 2.0) +
+             (run.cosTilt > 0.0 ? ": with no tilt between the orbits"
+                                : ": with the orbits tilted by half a turn about x") +
+             ", each body of the second chain starts where one of the first chain does, moving "
+             "the other way";
   }
   if (!turnOnAxis && !noTilt) {
     cause += "turnFactor " + showReal(run.turnFactor) + " and tiltFactor " +
@@ -54,6 +58,22 @@ std::string pericentreCause(const RunState& run) {
   }
   return cause + ".";
 }
+
+// The Kepler-orbit layout turns body p + 2 p times by turnFactor and tiltFactor steps after
+// placing it p steps of anomaly along the orbit: turns that undo the steps along the orbit
+// bring bodies onto one another.
+std::string keplerCause(const RunState& run) {
+  return "In the Kepler-orbit layout this comes from turnFactor " + showReal(run.turnFactor) +
+         " and tiltFactor " + showReal(run.tiltFactor) +
+         ", whose turns bring bodies back onto the places of others.";
+}
+
+// The roundings of an orbiting body's state that the run's turns may leave (a few per turn,
+// and each body takes up to N turns) and the rest of its construction: kelvara4-check allows
+// for these, and may find a body off its orbit when the Kepler-orbit layout's formulas can lose
+// more.
+constexpr double kTurnRoundingsPerOrbiter = 8.0;
+constexpr double kFixedRoundings = 24.0;
 
 }  // namespace
 
@@ -64,12 +84,13 @@ std::vector<std::string> contactNotes(const RunState& run, const MassContacts& c
     const ContactClass& pairs = contacts.samePlace;
     std::string note =
         pairName(pairs) +
-        " both have mass and start at the same place (0 m apart): their potential "
-        "energy is infinite and no integrator can start from this file; " +
+        " both have mass and start at the same place (the initial-data file writes their "
+        "coordinates alike): their potential energy is infinite and no integrator can start "
+        "from this file; " +
         std::to_string(pairs.pairs) +
-        (pairs.pairs == 1 ? " pair of bodies with mass is" : " pairs of bodies with mass are") +
-        " at one place.";
-    if (pericentre) note.append(" ").append(pericentreCause(run));
+        (pairs.pairs == 1 ? " pair of bodies with mass starts" : " pairs of bodies with mass start") +
+        " at the same place.";
+    note.append(" ").append(pericentre ? pericentreCause(run) : keplerCause(run));
     notes.push_back(note);
   }
   if (contacts.overlapping.pairs > 0) {
@@ -90,6 +111,58 @@ std::vector<std::string> contactNotes(const RunState& run, const MassContacts& c
     notes.push_back(note);
   }
   return notes;
+}
+
+std::vector<std::string> keplerRoundingNotes(const RunState& run) {
+  // For e > 0 the terms grow large against d only at the anomaly pi itself, where they cancel
+  // exactly (f + 1 and -f are both about 1/2, and their difference is exact): the bound below
+  // would overstate it.
+  if (run.layoutMode != kKeplerOrbitLayout || !(run.eccentricity < 0.0)) return {};
+  const double f = run.eccFactor;
+  const double e = std::fabs(run.eccentricity);
+  const double turnRoundings = kTurnRoundingsPerOrbiter * run.orbiterCount + kFixedRoundings;
+  double worstShare = 0.0;  // of the formulas' roundings in a body's orbit, against the turns'
+  double worstState = 0.0;  // the formulas' roundings of that body's state
+  int worstBody = 0;
+  // Body k + 1 comes from slot k; body 2 (slot 1) is the pericentre state itself. Per body, in
+  // roundings (units of 2^-53) of its state, relative, with d = (f + 1) cos(nu) - f = rp / r:
+  //   distance: the terms of d against d, (|f + 1| |cos nu| + |f|) / |d|;
+  //   speed: the radial speed's radicand (f + 1)^2 - (rp/r + f)^2 (in units of vp^2) loses
+  //     the roundings of both squares and of rp / r against the squared speed,
+  //     radicand + d^2 (the transverse speed is d vp), halved by the root.
+  // The orbit recovered from the state weighs them as kelvara4-check's bounds do, with
+  // q = a / r = d / (1 - |e|) and w = v^2 r / mu = 2 - 1/q: a by 2 q and |2 q - 1| twice, e by
+  // w 4 + 1 and w 5.
+  for (int slot = 2; slot <= run.orbiterCount; ++slot) {
+    const double c = std::cos(static_cast<double>(slot - 1) * run.angleStep);
+    const double d = (f + 1.0) * c - f;
+    const double terms = std::fabs(f + 1.0) * std::fabs(c) + std::fabs(f);
+    const double outer = (f + 1.0) * (f + 1.0);
+    const double inner = ((f + 1.0) * c) * ((f + 1.0) * c);
+    const double distance = terms / std::fabs(d);
+    const double speed = (outer + inner + std::fabs((f + 1.0) * c) * terms) /
+                         (2.0 * (std::fabs(outer - inner) + d * d));
+    const double q = std::fabs(d) / (1.0 - e);
+    const double w = std::fabs(2.0 - 1.0 / q);
+    const double axisShare = (2.0 * q * distance + std::fabs(2.0 * q - 1.0) * 2.0 * speed) /
+                             ((2.0 * q + std::fabs(2.0 * q - 1.0) * 2.0) * turnRoundings);
+    const double eccentricityShare =
+        (w * (4.0 * distance + 5.0 * speed) + distance) / ((w * 9.0 + 1.0) * turnRoundings);
+    const double share = std::max(axisShare, eccentricityShare);
+    if (share > worstShare) {
+      worstShare = share;
+      worstState = std::max(distance, speed);
+      worstBody = slot + 1;
+    }
+  }
+  if (!(worstShare > 1.0)) return {};
+  return {"the Kepler-orbit layout at eccentricity " + showReal(run.eccentricity) +
+          " takes each body's state from the conic equation r = rp / ((f + 1) cos(nu) - f) and "
+          "the radial speed sqrt((f + 1)^2 - (rp/r + f)^2) vp with f = " + roughly(f) +
+          ", differences of terms much larger than themselves: their rounding may leave bodies "
+          "off their orbit, body " + std::to_string(worstBody) + " by about " +
+          roughly(worstState * 0x1p-53) + " of its state, " + roughly(worstShare) +
+          " times what the rounding of the run's turns may; kelvara4-check shows by how much"};
 }
 
 std::vector<std::string> unusedArgumentNotes(const ArgumentQueue& arguments,

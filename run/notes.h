@@ -15,6 +15,11 @@
 // and in sums of radii, how many pairs, and in the pericentre layout which factors cause it.
 std::vector<std::string> contactNotes(const RunState& run, const MassContacts& contacts);
 
+// A note for a Kepler-orbit layout whose orbit formulas may lose more digits than the rounding
+// of its turns: near e = -1, f = -1/(1 + e) is large, and the conic equation
+// r = rp / ((f + 1) cos(nu) - f) and the radial speed are small differences of large terms.
+std::vector<std::string> keplerRoundingNotes(const RunState& run);
+
 // A note for every command-line argument the run did not take as the initial-data file's
 // name: all of them when record 12 names the file, those after the one taken otherwise.
 std::vector<std::string> unusedArgumentNotes(const ArgumentQueue& arguments,

@@ -76,6 +76,7 @@ int runProgram(std::span<const std::string> arguments) {
   // run's own files.
   refuseRunIf(checkResultsFinite(run));
   for (const std::string& note : contactNotes(run, findMassContacts(run))) writeNote(note);
+  for (const std::string& note : keplerRoundingNotes(run)) writeNote(note);
   ArgumentQueue queue{arguments};
   DataFileName dataFile;
   if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {

@@ -171,7 +171,7 @@ TEST_F(ShippedExample, NamesWhatIsWrongWithBrokenCopies) {
   const std::string prefix = "kelvara4-check: ring8.dat: ";
   const Case cases[] = {
       {"a body moved off its orbit", replace("9.157824596462704E-003", "9.157924596462704E-003"), 1,
-       "body 3 is off its orbit: a = 5.20005978913 AU (a/a0 - 1 = 1.1e-05, tolerance 5.1e-14), "
+       "body 3 is off its orbit: a = 5.20005978913 AU (a0/a - 1 = -1.1e-05, tolerance 5.1e-14), "
        "e = 0.0500057348451 (e - e0 = 5.7e-06, tolerance 1.2e-13)"},
       {"a mass changed", replace("1.250000000000019E-004", "1.260000000000019E-004", 3), 1,
        "the masses add up to 1 + 1.0e-06, not 1 (tolerance 1.2e-15)"},
@@ -243,7 +243,7 @@ TEST_F(ShippedExample, ComparesWithTheParameterFile) {
   };
   const Case cases[] = {
       {".5.2\n", ".5.3\n", 1,
-       "kelvara4-check: ring8.dat: body 2 is off its orbit: a = 5.2 AU (a/a0 - 1 = -1.9e-02, "
+       "kelvara4-check: ring8.dat: body 2 is off its orbit: a = 5.2 AU (a0/a - 1 = 1.9e-02, "
        "tolerance 5.3e-14), e = 0.05 (e - e0 = 4.9e-16, tolerance 1.2e-13)"},
       {"...1000\n", "...1001\n", 1,
        "kelvara4-check: ring8.dat: the trailer parameter (trailer value 1) is 1000, the "

@@ -171,28 +171,50 @@ TEST(Messages, NotesLeaveTheFilesAsTheyWere) {
 // none.
 TEST(Messages, NotesBodiesWithMassAtOnePlaceOnly) {
   const std::string samePlace =
-      " both have mass and start at the same place (0 m apart): their potential energy is "
-      "infinite and no integrator can start from this file; ";
+      " both have mass and start at the same place (the initial-data file writes their "
+      "coordinates alike): their potential energy is infinite and no integrator can start from "
+      "this file; ";
+  const std::string onAxis =
+      "turnFactor 0, a multiple of N/4 = 1.5: the orbits are turned by whole half turns, so "
+      "every pericentre lies on the x axis";
+  const std::string noTilt =
+      "tiltFactor 0, a multiple of N/2 = 3: with no tilt between the orbits, each body of the "
+      "second chain starts where one of the first chain does, moving the other way.\n";
   struct Case {
     const char* what;
-    const char* fraction;  // the central body's share of the mass
+    std::map<int, std::string> fields;  // of periFlat: six bodies, no turn, no tilt
     std::string err;
   };
   const Case cases[] = {
-      {"massless orbiting bodies", "1.0", ""},
-      {"massless central body", "0.0",
+      {"massless orbiting bodies", {{3, "1.0"}}, ""},
+      {"massless central body",
+       {{3, "0.0"}},
        kNote + "bodies 7 and 6" + samePlace +
-           "15 pairs of bodies with mass are at one place. In the pericentre layout this comes "
-           "from turnFactor 0, a multiple of N/4 = 1.5: the orbits are turned by whole half "
-           "turns, so every pericentre lies on the x axis, and from tiltFactor 0, a multiple "
-           "of N/2 = 3: with no tilt between the orbits, each body of the second chain starts "
-           "where one of the first chain does, moving the other way.\n"},
-      {"the golden case", "0.5", expectedFile("periFlat", ".stderr")},
+           "15 pairs of bodies with mass start at the same place. In the pericentre layout this "
+           "comes from " + onAxis + ", and from " + noTilt},
+      {"the golden case", {}, expectedFile("periFlat", ".stderr")},
+      {"no turn alone",
+       {{7, "0.3"}},
+       kNote + "bodies 7 and 6" + samePlace +
+           "15 pairs of bodies with mass start at the same place. In the pericentre layout this "
+           "comes from " + onAxis + ".\n"},
+      {"no tilt alone",
+       {{6, "0.3"}},
+       kNote + "bodies 7 and 6" + samePlace +
+           "2 pairs of bodies with mass start at the same place. In the pericentre layout this "
+           "comes from " + noTilt},
+      {"half-turn tilts, apart by rounding only",
+       {{6, "0.3"}, {7, "3.0"}},
+       kNote + "bodies 7 and 6 both have mass and overlap: 2.15e-05 m apart, 3.97e-14 times the "
+               "sum of their radii (5.42e+08 m); 6 pairs of bodies with mass overlap. In the "
+               "pericentre layout this comes from tiltFactor 3, a multiple of N/2 = 3: with the "
+               "orbits tilted by half a turn about x, each body of the second chain starts where "
+               "one of the first chain does, moving the other way.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    writeFile(dir.path() / "Kelvara4.dat", withField("periFlat", 3, c.fraction));
+    writeFile(dir.path() / "Kelvara4.dat", faults::withFields("periFlat", c.fields));
     const RunResult result = runProgram(dir.path());
     EXPECT_EQ(0, result.status);
     EXPECT_EQ("", result.out);

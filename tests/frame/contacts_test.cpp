@@ -10,6 +10,7 @@
 #include "frame/initial_data.h"
 #include "model/placement.h"
 #include "model/scales.h"
+#include "textio/free_format_writer.h"
 
 namespace {
 
@@ -44,6 +45,14 @@ std::unique_ptr<RunState> runTo(const Config& s) {
   return run;
 }
 
+// Whether the file writes the two positions alike, coordinate by coordinate.
+bool writtenAlike(const Vec3& a, const Vec3& b) {
+  for (int axis = 1; axis <= 3; ++axis) {
+    if (formatFreeReal(a[axis]) != formatFreeReal(b[axis])) return false;
+  }
+  return true;
+}
+
 // Every pair of bodies with mass, compared as it stands.
 MassContacts findMassContactsLiterally(const RunState& run) {
   MassContacts contacts;
@@ -55,9 +64,9 @@ MassContacts findMassContactsLiterally(const RunState& run) {
       const double d = std::sqrt(((b[3] - a[3]) * (b[3] - a[3]) + (b[2] - a[2]) * (b[2] - a[2])) +
                                  (b[1] - a[1]) * (b[1] - a[1]));
       const double sum = run.bodyRadius[i] + run.bodyRadius[j];
-      ContactClass* pairs = d == 0.0  ? &contacts.samePlace
-                            : d < sum ? &contacts.overlapping
-                                      : nullptr;
+      ContactClass* pairs = d == 0.0 || writtenAlike(a, b) ? &contacts.samePlace
+                            : d < sum                      ? &contacts.overlapping
+                                                           : nullptr;
       if (pairs == nullptr) continue;
       // The closest pair; among equal ones the largest first number, then the largest second,
       // as the report names the closest pair.
@@ -85,6 +94,7 @@ TEST(FindMassContacts, FindsWhatComparingEveryPairFinds) {
       {"massless orbiting bodies at one place", 12, 1.0, 0.0, 0.0, 1000.0, 0},
       {"thin bodies overlap", 300, 0.5, 0.37, 0.21, 1e-4, 4},
       {"bodies so thin that every pair overlaps", 10, 0.99, 0.37, 0.21, 1e-9, 0},
+      {"half-turn tilts: apart in the last bits only", 5, 0.99, 0.3, 2.5, 1000.0, 0},
   };
   for (const Config& s : configs) {
     SCOPED_TRACE(s.what);
@@ -105,4 +115,18 @@ TEST(FindMassContacts, FindsWhatComparingEveryPairFinds) {
   EXPECT_EQ(66, findMassContacts(*runTo(configs[3])).samePlace.pairs);
   EXPECT_EQ(0, findMassContacts(*runTo(configs[5])).samePlace.pairs);
   EXPECT_EQ(55, findMassContacts(*runTo(configs[7])).overlapping.pairs);
+  // Bodies whose doubles differ only past the 16 digits the file keeps start, in the file, at
+  // one place.
+  {
+    const auto run = runTo(configs[8]);
+    int exactlyZero = 0;
+    for (int i = 1; i <= run->bodyCount; ++i) {
+      for (int j = i + 1; j <= run->bodyCount; ++j) {
+        const Vec3& a = run->barycentricPosition[i];
+        const Vec3& b = run->barycentricPosition[j];
+        exactlyZero += a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+      }
+    }
+    EXPECT_GT(findMassContacts(*run).samePlace.pairs, exactlyZero);
+  }
 }
