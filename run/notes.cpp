@@ -170,7 +170,8 @@ std::vector<std::string> unusedArgumentNotes(const ArgumentQueue& arguments,
   std::vector<std::string> notes;
   const std::string reason =
       dataFile.source == NameSource::Record12
-          ? "record 12 of the parameter file names the initial-data file (" + dataFile.name + ")"
+          ? "record 12 of the parameter file names the initial-data file, " +
+                quoteText(dataFile.name)
           : "argument " + std::to_string(dataFile.argument) + " names the initial-data file";
   for (size_t k = arguments.next; k < arguments.arguments.size(); ++k) {
     notes.push_back("command-line argument " + std::to_string(k + 1) + ", " +

@@ -63,6 +63,12 @@ std::string describeBadValue(const std::string& value) {
   return "is not a number";
 }
 
+// The first 40 characters of a long text, and "..." for the rest: "123456...".
+std::string shortened(const std::string& text) {
+  constexpr size_t kShown = 40;
+  return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+}
+
 }  // namespace
 
 ParameterReadResult readParameters(RunState& run) {
@@ -76,7 +82,7 @@ ParameterReadResult readParameters(RunState& run) {
   result.report = readParameterRecords(channel, run);
   (void)closeChannel(channel);
   if (result.report.complete()) {
-    result.notes = impliedDecimalNotes(result.report, run);
+    result.notes = parameterNotes(result.report, run);
     return result;
   }
   result.readError = describeReadStop(result.report, name);
@@ -114,5 +120,6 @@ std::vector<std::string> applyOverride(RunState& run) {
   }
   return {overrideNote(
       run, name,
-      "begins with " + quoteText(failedValue) + ", which " + describeBadValue(failedValue))};
+      "begins with " + quoteText(shortened(failedValue)) + ", which " +
+          describeBadValue(failedValue))};
 }

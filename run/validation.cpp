@@ -57,13 +57,15 @@ class FiniteCheck {
 
   // A body with mass has a radius above 0: a radius of 0 is a quotient that overflowed. (When
   // a value is not finite, that is the cause, and this follows from it.)
-  void radiusOfMass(const SlotArray& radius, const SlotArray& mass, int last) {
+  void radiusOfMass(const SlotArray& radius, const SlotArray& mass, int last, double density) {
     if (!messages_.empty()) return;
     for (int i = 1; i <= last; ++i) {
       if (mass[i] != 0.0 && radius[i] == 0.0) {
         messages_.push_back("the result bodyRadius of body " + std::to_string(i) +
                             " is 0 for a body with mass: the parameters are too extreme for "
-                            "double precision");
+                            "double precision (with bodyDensity " + showReal(density) +
+                            " kg/m^3 the radius's cube, 3 m / (4 pi density), is too small for "
+                            "a double)");
         return;
       }
     }
@@ -156,7 +158,7 @@ std::vector<std::string> checkResultsFinite(const RunState& run) {
   check.vector("angularMomentum", run.angularMomentum);
   check.vector("totalMomentum", run.totalMomentum);
   check.perBody("bodyRadius", run.bodyRadius, bodies);
-  check.radiusOfMass(run.bodyRadius, run.bodyMass, bodies);
+  check.radiusOfMass(run.bodyRadius, run.bodyMass, bodies, run.bodyDensity);
   check.value("maxBodyMass", run.maxBodyMass);
   check.value("distance23", run.distance23);
   check.value("minPairDistance", run.minPairDistance);

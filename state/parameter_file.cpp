@@ -123,31 +123,97 @@ std::string describeReadStop(const ParameterFileReport& report, std::string_view
          describeProblem(field.problem);
 }
 
-std::vector<std::string> impliedDecimalNotes(const ParameterFileReport& report,
-                                             const Parameters& values) {
+namespace {
+
+// "parameter file record 4, semiMajorAxisAu"
+std::string recordName(const ParameterRecord& record) {
+  return "parameter file record " + std::to_string(record.number) + ", " + record.name;
+}
+
+// The value a record holds, as read, with its unit: "5e-05 AU", "7", "'ring8.dat'".
+std::string shownValue(const ParameterRecord& record, const Parameters& values) {
+  switch (record.kind) {
+    case FieldKind::Integer:
+      return std::to_string(values.*record.integer);
+    case FieldKind::Real:
+      return withUnit(values.*record.real, record.unit);
+    case FieldKind::Text:
+      break;
+  }
+  const Name12& name = values.*record.text;
+  return quoteText(trimmedField({name.data(), name.size()}));
+}
+
+// A value that does not stand in its columns: one that goes on past the field's last column,
+// or one whose sign or digits begin in the label's last column.
+std::string placementNote(const ParameterRecord& record, const FieldReport& field,
+                          const Parameters& values) {
+  const std::string columns = "columns " + std::to_string(field.firstColumn) + "-" +
+                              std::to_string(lastValueColumn(record));
+  const bool fieldEndsInText = !field.text.empty() && field.text.back() != ' ';
+  if (!field.after.empty() && fieldEndsInText) {
+    return recordName(record) + ": the value goes on past column " +
+           std::to_string(lastValueColumn(record)) + " (" + quoteText(trimmedField(field.text)) +
+           " then " + quoteText(field.after) + "); only " + columns + " are read, giving " +
+           shownValue(record, values);
+  }
+  const bool signOrDigit =
+      field.before == '+' || field.before == '-' || (field.before >= '0' && field.before <= '9');
+  if (signOrDigit && !field.text.empty() && field.text.front() != ' ') {
+    return recordName(record) + ": the value seems to begin before column " +
+           std::to_string(field.firstColumn) + " (column " +
+           std::to_string(field.firstColumn - 1) + " holds " +
+           quoteText(std::string(1, field.before)) + "); only " + columns +
+           " are read, giving " + shownValue(record, values);
+  }
+  return {};
+}
+
+// A real field whose digits have no decimal point, and so carry five implied decimals, where
+// that gives another value than the digits as written.
+std::string impliedDecimalNote(const ParameterRecord& record, const FieldReport& field,
+                               const Parameters& values) {
+  if (record.kind != FieldKind::Real) return {};
+  const std::string& digits = field.collected;
+  if (digits.empty() || digits.find('.') != std::string::npos) return {};
+  double meant = 0.0;
+  if (convertRealText(digits, 0, meant) != IoStatus::Ok) return {};
+  const double read = values.*record.real;
+  if (std::bit_cast<uint64_t>(meant) == std::bit_cast<uint64_t>(read)) return {};  // "0"
+  std::string note = recordName(record) + ", " + quoteText(trimmedField(field.text)) +
+                     " has no decimal point and is read with five implied decimals as " +
+                     withUnit(read, record.unit) + "; ";
+  const std::string meantSpelling = shortestRealFieldText(meant, record.width);
+  const std::string readSpelling = shortestRealFieldText(read, record.width);
+  if (!acceptsValue(record, meant)) {
+    // The digits as written would be refused: the value read is probably the one meant.
+    note += withUnit(meant, record.unit) + " would be outside the valid range (" +
+            record.range + ")";
+    if (!readSpelling.empty()) note += "; write " + readSpelling + " to say " + withUnit(read, record.unit) + " with a decimal point";
+    return note;
+  }
+  if (meantSpelling.empty()) {
+    note += withUnit(meant, record.unit) + " cannot be written in its " +
+            std::to_string(record.width) + " columns";
+  } else {
+    note += "write " + meantSpelling + " for " + withUnit(meant, record.unit);
+  }
+  if (!readSpelling.empty()) note += ", or " + readSpelling + " to keep " + withUnit(read, record.unit);
+  return note;
+}
+
+}  // namespace
+
+std::vector<std::string> parameterNotes(const ParameterFileReport& report,
+                                        const Parameters& values) {
   std::vector<std::string> notes;
   for (const ParameterRecord& record : kParameterRecords) {
-    if (record.kind != FieldKind::Real) continue;
     if (report.failedRecord != 0 && record.number >= report.failedRecord) break;
-    const std::string& digits = report.fields[record.number - 1].collected;
-    if (digits.empty() || digits.find('.') != std::string::npos) continue;
-    double meant = 0.0;
-    if (convertRealText(digits, 0, meant) != IoStatus::Ok) continue;
-    const double read = values.*record.real;
-    if (std::bit_cast<uint64_t>(meant) == std::bit_cast<uint64_t>(read)) continue;  // "0"
     const FieldReport& field = report.fields[record.number - 1];
-    std::string note = "parameter file record " + std::to_string(record.number) + ", " +
-                       record.name + ", " + quoteText(trimmedField(field.text)) +
-                       " has no decimal point and is read with five implied decimals as " +
-                       withUnit(read, record.unit) + "; ";
-    const std::string spelling = shortestRealFieldText(meant, record.width);
-    if (spelling.empty()) {
-      note += withUnit(meant, record.unit) + " cannot be written in its " +
-              std::to_string(record.width) + " columns";
-    } else {
-      note += "write " + spelling + " for " + withUnit(meant, record.unit);
+    for (const std::string& note :
+         {placementNote(record, field, values), impliedDecimalNote(record, field, values)}) {
+      if (!note.empty()) notes.push_back(note);
     }
-    notes.push_back(note);
   }
   return notes;
 }

@@ -45,12 +45,19 @@ ParameterFileReport readParameterRecords(FileChannel& channel, Parameters& value
 // REQUIRES: !report.complete().
 std::string describeReadStop(const ParameterFileReport& report, std::string_view fileName);
 
-// One note for every real field whose digits have no decimal point, and so carry five implied
-// decimals, where that gives another value than the digits as written, e.g.
-//   parameter file record 4, semiMajorAxisAu, "5" has no decimal point and is read with five
-//   implied decimals as 5e-05 AU; write 5.0 for 5 AU
-std::vector<std::string> impliedDecimalNotes(const ParameterFileReport& report,
-                                             const Parameters& values);
+// The notes on values that are read, but probably not as meant, one per finding in record
+// order (records read before a failed one only):
+// - a real field whose digits have no decimal point, and so carry five implied decimals, where
+//   that gives another value than the digits as written; with the spelling for the value the
+//   digits say, or, where that value would be refused, the spelling of the value read:
+//     parameter file record 4, semiMajorAxisAu, "5" has no decimal point and is read with five
+//     implied decimals as 5e-05 AU; write 5.0 for 5 AU, or 0.00005 to keep 5e-05 AU
+// - a value that goes on past its field's last column, or whose sign or digits begin in the
+//   label's last column, of which only the field's columns are read:
+//     parameter file record 2, totalMass: the value goes on past column 70 ("1.98892D+3" then
+//     "0"); only columns 60-70 are read, giving 1988.92 kg
+std::vector<std::string> parameterNotes(const ParameterFileReport& report,
+                                        const Parameters& values);
 
 // `text` in double quotes, every byte outside printable ASCII shown as \xNN.
 std::string quoteText(std::string_view text);

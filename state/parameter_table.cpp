@@ -113,15 +113,19 @@ bool withinBounds(const ParameterRecord& record, double value) {
 
 }  // namespace
 
+bool acceptsValue(const ParameterRecord& record, double value) {
+  if (record.range[0] == '\0') return true;  // every value is valid
+  return std::isfinite(value) && withinBounds(record, value);
+}
+
 std::vector<const ParameterRecord*> refusedParameters(const Parameters& values) {
   std::vector<const ParameterRecord*> refused;
   for (const ParameterRecord& record : kParameterRecords) {
-    if (record.range[0] == '\0') continue;  // every value is valid
-    const bool valid =
-        record.kind == FieldKind::Integer
-            ? withinBounds(record, static_cast<double>(values.*record.integer))
-            : std::isfinite(values.*record.real) && withinBounds(record, values.*record.real);
-    if (!valid) refused.push_back(&record);
+    if (record.kind == FieldKind::Text) continue;
+    const double value = record.kind == FieldKind::Integer
+                             ? static_cast<double>(values.*record.integer)
+                             : values.*record.real;
+    if (!acceptsValue(record, value)) refused.push_back(&record);
   }
   return refused;
 }
@@ -134,6 +138,12 @@ std::vector<std::string> checkParameters(const Parameters& values) {
                                   : showReal(values.*record->real);
     messages.push_back("parameter file record " + std::to_string(record->number) + ", " +
                        record->refusedAs + ", is " + shown + ": it must be " + record->range);
+  }
+  // The one rule between records: the orbit needs a pull, from the central body or the ring.
+  if (messages.empty() && values.orbiterCount == 1 && values.centralMassFraction == 0.0) {
+    messages.push_back(
+        "parameter file records 1 and 3, orbiterCount 1 and centralMassFraction 0: a single "
+        "orbiting body about a central body without mass feels no pull, so it has no orbit");
   }
   return messages;
 }

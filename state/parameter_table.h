@@ -53,6 +53,10 @@ const ParameterRecord* findParameter(std::string_view name);
 // The last column of the record's field: 71 for an integer or text field, 70 for a real one.
 int lastValueColumn(const ParameterRecord& record);
 
+// Whether `value` lies in the record's valid range (every value does where the record has
+// none; a real that is not finite never does). REQUIRES: a numeric record.
+bool acceptsValue(const ParameterRecord& record, double value);
+
 // The records whose values lie outside the ranges in which the run's formulas hold, in record
 // order; a real that is not finite is outside whatever its range.
 std::vector<const ParameterRecord*> refusedParameters(const Parameters& values);
@@ -60,7 +64,8 @@ std::vector<const ParameterRecord*> refusedParameters(const Parameters& values);
 // The messages refusing parameters outside the ranges in which the run's formulas hold, one
 // per offending parameter in record order ("parameter file record 5, eccentricity, is 1: it
 // must be above -1 and below 1"); empty when every parameter is valid. A real that is not
-// finite is refused whatever its range.
+// finite is refused whatever its range. Valid values that together leave the orbit without a
+// pull (one orbiting body, a central body without mass) are refused too.
 std::vector<std::string> checkParameters(const Parameters& values);
 
 // Shortest text that reads back as the same double ("0.25", "-1e+300"); "NaN", "infinity" or

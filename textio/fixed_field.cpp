@@ -228,6 +228,20 @@ void putRecord(char* out, const LayoutString& layout, std::span<const FieldValue
 
 }  // namespace
 
+namespace {
+
+// Sets report.after when the field was read to its last column (`fieldEnd` is the column after
+// it, from 0): the characters from there up to the next blank.
+void noteWhatFollows(std::string_view record, size_t fieldEnd, FieldReport& report) {
+  if (static_cast<size_t>(report.lastColumn) != fieldEnd || fieldEnd >= record.size()) return;
+  const size_t blank = record.find(' ', fieldEnd);
+  report.after = std::string(record.substr(fieldEnd, blank == std::string_view::npos
+                                                         ? std::string_view::npos
+                                                         : blank - fieldEnd));
+}
+
+}  // namespace
+
 IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
                             std::span<const FieldTarget> targets, std::span<FieldReport> reports) {
   // A carriage return ends the record's data wherever it stands: what follows it reads as
@@ -247,17 +261,21 @@ IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
     const FieldTarget& target = targets[next++];
     report = FieldReport{};
     report.firstColumn = static_cast<int>(cursor.column) + 1;
+    if (cursor.column > 0) report.before = record[cursor.column - 1];
+    const size_t fieldEnd = cursor.column + static_cast<size_t>(item.width);
     if (item.kind == LayoutItem::Kind::Text) {
       if (target.text == nullptr) return IoStatus::Error;
       const size_t start = cursor.column;
       readTextField(cursor, item.width, target.text, target.textLength);
       report.text = std::string(record.substr(start, cursor.column - start));
       report.lastColumn = static_cast<int>(cursor.column);
+      noteWhatFollows(record, fieldEnd, report);
       continue;
     }
     const IoStatus status = readNumericField(cursor, item, target, report);
     report.lastColumn = static_cast<int>(cursor.column);
     if (status != IoStatus::Ok) return status;
+    noteWhatFollows(record, fieldEnd, report);
   }
   return IoStatus::Ok;
 }

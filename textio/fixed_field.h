@@ -69,6 +69,12 @@ struct FieldReport {
   std::string collected;  // of a numeric field: the text converted (blanks dropped, a leading
                           // "0" supplied)
   FieldProblem problem = FieldProblem::None;
+  // The record around the field, for notes on values that do not stand in their columns: the
+  // character of the column before the field (blank when there is none), and what follows the
+  // field's last column up to the next blank (empty when the field ended early, at a comma or
+  // the record's end).
+  char before = ' ';
+  std::string after;
 };
 
 // Converts the characters of one record by `layout` into the targets, one per data item in
@@ -99,13 +105,6 @@ std::string formatFixedRecord(const LayoutString& layout, std::span<const FieldV
 void writeFixedRecord(FileChannel& channel, const LayoutString& layout,
                       std::span<const FieldValue> values);
 
-// The text of a real field Dw.d, right-aligned in w columns, e.g. 1.0 in D13.6 gives
-// "  .100000D+01": the 17-digit form rounded half up to d significant digits (at most 16,
-// later positions "0"), no digit before the point, exponent "D" sign two digits, or sign and
-// three digits from 100 upward. Negative zero is written as zero; a text longer than w, and
-// NaN or an infinity, give w asterisks. (d = 0 writes no digits; the exponent is then that of
-// the value rounded to one digit.)
-std::string formatRealField(double value, int width, int decimals);
 // The text of a real field Dw.d, right-aligned in w columns, e.g. 1.0 in D13.6 gives
 // "  .100000D+01": the 17-digit form rounded half up to d significant digits (at most 16,
 // later positions "0"), no digit before the point, exponent "D" sign two digits, or sign and

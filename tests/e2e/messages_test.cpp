@@ -115,16 +115,24 @@ TEST(Messages, NotesLeaveTheFilesAsTheyWere) {
        {},
        kNote +
            "parameter file record 4, semiMajorAxisAu, \"250000\" has no decimal point and is "
-           "read with five implied decimals as 2.5 AU; write 250000.0 for 250000 AU\n" +
+           "read with five implied decimals as 2.5 AU; write 250000.0 for 250000 AU, or 2.5 to "
+           "keep 2.5 AU\n" +
            kNote +
            "parameter file record 11, headerParameter, \"50000\" has no decimal point and is "
-           "read with five implied decimals as 0.5; write 50000.0 for 50000\n"},
+           "read with five implied decimals as 0.5; write 50000.0 for 50000, or 0.5 to keep "
+           "0.5\n"},
+      {"a value that goes on past its field",
+       withField("periN4", 13, "           7x"),
+       nullptr,
+       {},
+       kNote + "parameter file record 13, trailerParameter: the value goes on past column 71 "
+               "(\"7\" then \"x\"); only columns 60-71 are read, giving 7\n"},
       {"an unused argument",
        periN4,
        nullptr,
        {"extra.dat"},
        kNote + "command-line argument 1, \"extra.dat\", is not used: record 12 of the parameter "
-               "file names the initial-data file (n4.dat)\n"},
+               "file names the initial-data file, \"n4.dat\"\n"},
       {"an empty override file",
        periN4,
        "",
@@ -230,7 +238,8 @@ TEST(Messages, RefusesABodyWithMassAndNoRadius) {
   EXPECT_EQ("", result.out);
   EXPECT_EQ(
       "kelvara4: run refused: the result bodyRadius of body 1 is 0 for a body with mass: the "
-      "parameters are too extreme for double precision\n",
+      "parameters are too extreme for double precision (with bodyDensity 1e+300 kg/m^3 the "
+      "radius's cube, 3 m / (4 pi density), is too small for a double)\n",
       result.err);
   EXPECT_TRUE(outputsIn(dir.path()).empty());
 }
@@ -290,10 +299,10 @@ TEST(Messages, HelpAndVersionTouchNoFile) {
   EXPECT_EQ("", result.out);
   EXPECT_EQ(kNote +
                 "command-line argument 1, \"n4.dat\", is not used: record 12 of the parameter "
-                "file names the initial-data file (n4.dat)\n" +
+                "file names the initial-data file, \"n4.dat\"\n" +
                 kNote +
                 "command-line argument 2, \"--help\", is not used: record 12 of the parameter "
-                "file names the initial-data file (n4.dat)\n",
+                "file names the initial-data file, \"n4.dat\"\n",
             result.err);
   EXPECT_EQ(goldenOutputs("periN4", "n4.dat"), outputsIn(dir.path()));
 }

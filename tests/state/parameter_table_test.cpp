@@ -117,6 +117,12 @@ TEST(CheckParameters, RefusesEachParameterOutsideItsRange) {
        "above 0"},
       {[](Parameters& r) { r.headerParameter = kNaN; },
        "parameter file record 11, headerParameter, is NaN: it must be a finite number"},
+      {[](Parameters& r) {
+         r.orbiterCount = 1;
+         r.centralMassFraction = 0.0;
+       },
+       "parameter file records 1 and 3, orbiterCount 1 and centralMassFraction 0: a single "
+       "orbiting body about a central body without mass feels no pull, so it has no orbit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
