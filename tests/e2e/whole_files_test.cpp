@@ -58,6 +58,7 @@ TEST(WholeFiles, BlankRecordNamesAreCheckedAsTheyAreOpened) {
       {"argument with a trailing blank", {"file_okf.dat "}, "", "file_okf.dat ", ""},
       {"argument beside the report's name", {" Kelvara4Err"}, "", " Kelvara4Err", ""},
       {"blank argument passed over", {" ", "Kelvara4.dat"}, "", nullptr, refusedParameters},
+      {"empty argument passed over", {"", "out.dat"}, "", "out.dat", ""},
       {"blank argument, then the console",
        {" "},
        "Kelvara4.dat\n",
@@ -71,6 +72,13 @@ TEST(WholeFiles, BlankRecordNamesAreCheckedAsTheyAreOpened) {
        "kelvara4: run refused: command-line argument 1 names './sub/../Kelvara4Err', which is "
        "the report file Kelvara4Err: the initial-data file must not overwrite it\n"},
   };
+  // What a run of the same parameters writes when it is given the name plainly.
+  TempDir reference;
+  writeFile(reference.path() / "Kelvara4.dat", faults::withNameField("periN4", ""));
+  writeFile(reference.path() / "file_okf.dat", "0.25\n");
+  ASSERT_EQ(0, runProgram(reference.path(), {"plain.dat"}).status);
+  const std::string data = readFile(reference.path() / "plain.dat");
+  const std::string report = readFile(reference.path() / "Kelvara4Err");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -78,22 +86,24 @@ TEST(WholeFiles, BlankRecordNamesAreCheckedAsTheyAreOpened) {
     writeFile(dir.path() / "Kelvara4.dat", faults::withNameField("periN4", ""));
     writeFile(dir.path() / "file_okf.dat", "0.25\n");
     writeFile(dir.path() / "Kelvara4Err", kEarlier);
-    const auto before = faults::snapshot(dir.path());
+    auto expected = faults::snapshot(dir.path());
     const RunResult result = runProgramWith(dir.path(), RunOptions{c.args, c.stdinText});
     EXPECT_EQ(c.err, result.err);
+    EXPECT_TRUE(temporaryFiles(dir.path()).empty());
     auto after = faults::snapshot(dir.path());
     if (c.written == nullptr) {
       EXPECT_EQ(1, result.status);
-      EXPECT_EQ(before, after);
+      EXPECT_EQ(expected, after);
       continue;
     }
     EXPECT_EQ(0, result.status);
-    EXPECT_EQ(before.at("Kelvara4.dat"), after.at("Kelvara4.dat"));
-    EXPECT_EQ(before.at("file_okf.dat"), after.at("file_okf.dat"));
+    // Every file as before but the two the run writes, which are those of the plain run.
     ASSERT_EQ(1u, after.count(c.written));
-    EXPECT_TRUE(after.at(c.written).content.starts_with(
-        "   0.000000000000000E+000   9.900000000000000E-001"));
-    EXPECT_NE(before.at("Kelvara4Err"), after.at("Kelvara4Err"));
+    EXPECT_EQ(data, after.at(c.written).content);
+    EXPECT_EQ(report, after.at("Kelvara4Err").content);
+    expected[c.written] = after.at(c.written);
+    expected["Kelvara4Err"] = after.at("Kelvara4Err");
+    EXPECT_EQ(expected, after);
   }
 }
 
@@ -217,14 +227,20 @@ TEST(WholeFiles, RacingRunsLeaveTheFileOfOneCompleteRun) {
   for (int k = 0; k < 2; ++k) {
     writeFile(dirs[k].path() / "Kelvara4.dat", faults::withNameField(caseNames[k], ""));
   }
-  for (int round = 0; round < 20; ++round) {
+  // Runs written in place spliced about one pair in 25; a hundred pairs catch that nearly
+  // always.
+  for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
     RunOptions options;
     options.args = {target};
     Process first(dirs[0].path(), options);
     Process second(dirs[1].path(), options);
-    EXPECT_EQ(0, first.finish().status);
-    EXPECT_EQ(0, second.finish().status);
+    const RunResult firstResult = first.finish();
+    const RunResult secondResult = second.finish();
+    EXPECT_EQ(0, firstResult.status);
+    EXPECT_EQ(0, secondResult.status);
+    EXPECT_EQ(expectedFile("periN1000", ".stderr"), firstResult.err);
+    EXPECT_EQ(expectedFile("keplerN1000", ".stderr"), secondResult.err);
     const std::string written = readFile(target);
     EXPECT_TRUE(written == results[0] || written == results[1]);
   }
