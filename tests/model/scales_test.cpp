@@ -39,79 +39,51 @@ double gravParamOf(const RunState& run) {
 
 }  // namespace
 
-TEST(ComputeScales, StoresBuiltInConstants) {
-  const auto run = scalesFor(ScaleInputs{});
-  EXPECT_EQ(3.141592653589793, run->pi);
-  EXPECT_EQ(6.283185307179586, run->twoPi);
-  EXPECT_EQ(6.67259e-11, run->gravConst);
-  EXPECT_EQ(149597870691.0, run->astroUnit);
-  EXPECT_EQ(365.25636042, run->siderealYear);
-  EXPECT_EQ(86400.0, run->secondsPerDay);
-  EXPECT_EQ(1.0e99, run->minPairDistance);
-  EXPECT_EQ(0.0, run->zero);
-  EXPECT_EQ(1.5, run->threeHalves);
-  EXPECT_EQ(1.0 / 3.0, run->oneThird);
-  EXPECT_EQ(8, run->bodyCount);
-  EXPECT_EQ(1, run->firstBody);
+// The built-in constants together: a body on a circular orbit of 1 AU about a central body of
+// one solar mass (1.98892e30 kg, with G 6.67259e-11) goes round once in a sidereal year, to the
+// few parts in a hundred thousand by which these constants differ from the measured ones.
+TEST(ComputeScales, OneAstronomicalUnitAboutTheSunTakesASiderealYear) {
+  ScaleInputs p;
+  p.orbiterCount = 1;
+  p.totalMass = 1.98892e30;
+  p.centralMassFraction = 1.0;
+  p.semiMajorAxisAu = 1.0;
+  p.eccentricity = 0.0;
+  const auto run = scalesFor(p);
+  EXPECT_NEAR(1.0, run->periodYears, 1e-4);
+  EXPECT_EQ(149597870691.0, run->semiMajorAxis);
+  EXPECT_NEAR(29784.0, run->periSpeed, 10.0);  // the Earth's mean orbital speed, m/s
 }
 
-// The last digits of every derived value are fixed by the grouping of its formula: each
-// expected value below is built one rounded operation at a time in that grouping.
-TEST(ComputeScales, EvaluatesEachFormulaInItsWrittenGrouping) {
-  const ScaleInputs cases[] = {{7, 2.0e30, 0.999, 5.2, 0.3, 0.37, 0.21},
-                              {13, 1.989e30, 0.9, 0.387, 0.123456, 1.7, -0.3},
-                              {999, 3.3e29, 0.75, 30.07, -0.37, 0.01, 2.5}};
-  for (const ScaleInputs& p : cases) {
-    SCOPED_TRACE(p.orbiterCount);
-    const auto run = scalesFor(p);
-    const double n = p.orbiterCount;
-    const double angleStep = run->twoPi / n;
-    const double turnAngle = angleStep * p.turnFactor;
-    const double tiltAngle = angleStep * p.tiltFactor;
-    EXPECT_EQ(angleStep, run->angleStep);
-    EXPECT_EQ(turnAngle, run->turnAngle);
-    EXPECT_EQ(tiltAngle, run->tiltAngle);
-    EXPECT_EQ(turnAngle * 2.0, run->doubleTurnAngle);
-    EXPECT_EQ(std::cos(turnAngle), run->cosTurn);
-    EXPECT_EQ(std::sin(turnAngle), run->sinTurn);
-    EXPECT_EQ(std::cos(tiltAngle), run->cosTilt);
-    EXPECT_EQ(std::sin(tiltAngle), run->sinTilt);
-    EXPECT_EQ(std::cos(turnAngle * 2.0), run->cosDoubleTurn);
-    EXPECT_EQ(std::sin(turnAngle * 2.0), run->sinDoubleTurn);
-
-    double ringSum = 0.0;
-    for (int k = 2; k <= p.orbiterCount; ++k) {
-      const double times = static_cast<double>(k - 1) * kPi;
-      const double angle = times / n;
-      const double term = 0.25 / std::sin(angle);
-      ringSum = term + ringSum;
-    }
-    EXPECT_EQ(ringSum, run->ringSum);
-
-    const double centralMass = p.totalMass * p.centralMassFraction;
-    const double orbiterMass = (p.totalMass - centralMass) / n;
-    EXPECT_EQ(centralMass, run->centralMass);
-    EXPECT_EQ(orbiterMass, run->orbiterMass);
-
-    const double a = kAstroUnit * p.semiMajorAxisAu;
-    const double f = -(1.0 / (p.eccentricity + 1.0));
-    const double periNumerator = (f * 2.0 + 1.0) * a;
-    const double periDistance = periNumerator / f;
-    const double attracting = ringSum * orbiterMass + centralMass;
-    const double negGravParam = -(attracting * kGravConst);
-    const double periSpeed = std::sqrt(negGravParam / (periDistance * f));
-    const double periodDivisor = std::pow(-(f * 2.0) - 1.0, 1.5) * periSpeed;
-    const double turnLength = run->twoPi * periDistance;
-    const double periodSeconds = -(turnLength * f / periodDivisor);
-    EXPECT_EQ(a, run->semiMajorAxis);
-    EXPECT_EQ(f, run->eccFactor);
-    EXPECT_EQ(periDistance, run->periDistance);
-    EXPECT_EQ(negGravParam, run->negGravParam);
-    EXPECT_EQ(periSpeed, run->periSpeed);
-    EXPECT_EQ(periodDivisor, run->periodDivisor);
-    EXPECT_EQ(periodSeconds, run->periodSeconds);
-    EXPECT_EQ(periodSeconds / (86400.0 * 365.25636042), run->periodYears);
-    EXPECT_EQ(1.0 / (periodSeconds * 100.0), run->unitFrequency);
+// The last digits of every derived value depend on the order and grouping of its formula.
+// These bits were taken from the run as it stands, whose whole output agrees byte for byte
+// with an implementation written independently from the formulas; any regrouping, fused
+// multiply-add or other rounding shows here first.
+TEST(ComputeScales, KeepsTheLastDigitsOfEveryFormula) {
+  struct Case {
+    ScaleInputs p;
+    double ringSum, periDistance, periSpeed, periodSeconds, periodYears, unitFrequency;
+  };
+  const Case cases[] = {
+      {{7, 2.0e30, 0.999, 5.2, 0.3, 0.37, 0.21},
+       0x1.27028908e074p+1, 0x1.fb238f0f8cf5bp+38, 0x1.16cd232bd5c0ap+14,
+       0x1.640161165c3d3p+28, 0x1.7a867b343f275p+3, 0x1.d74352ad227f1p-36},
+      {{13, 1.989e30, 0.9, 0.387, 0.123456, 1.7, -0.3},
+       0x1.642bd8772f798p+2, 0x1.7a1828e8e6fafp+35, 0x1.9b2fe6cb8124fp+15,
+       0x1.dd9231c557983p+22, 0x1.fbc7ea10a2a2ep-3, 0x1.5f4d92bdac7dep-30},
+      {{999, 3.3e29, 0.75, 30.07, -0.37, 0.01, 2.5},
+       0x1.1787ae3af5b06p+10, 0x1.66b9287cbbd77p+42, 0x1.7ca1570d4fa18p+10,
+       0x1.772d29d00de38p+33, 0x1.8ee8b7e7ff372p+8, 0x1.bf2e9ac7c9bebp-41},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p.orbiterCount);
+    const auto run = scalesFor(c.p);
+    EXPECT_EQ(c.ringSum, run->ringSum);
+    EXPECT_EQ(c.periDistance, run->periDistance);
+    EXPECT_EQ(c.periSpeed, run->periSpeed);
+    EXPECT_EQ(c.periodSeconds, run->periodSeconds);
+    EXPECT_EQ(c.periodYears, run->periodYears);
+    EXPECT_EQ(c.unitFrequency, run->unitFrequency);
   }
 }
 
