@@ -43,7 +43,21 @@ for target in fixed_record_fuzz free_format_fuzz whole_run_fuzz; do
   status=0
   "$build/tests/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
     "${memory[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/" \
-    "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 &
+  fuzzer=$!
+  # A line of progress at least every 10 s: the fuzzer's latest status line.
+  elapsed=0
+  while kill -0 "$fuzzer" 2>/dev/null; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      kill -0 "$fuzzer" 2>/dev/null || break
+      sleep 1
+    done
+    elapsed=$((elapsed + 10))
+    if kill -0 "$fuzzer" 2>/dev/null; then
+      echo "fuzz: $target, about ${elapsed} s: $(grep -E '^#[0-9]+' "$log" | tail -n 1 | cut -c1-100)"
+    fi
+  done
+  wait "$fuzzer" || status=$?
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$artifacts")" ]; then
     echo "fuzz: $target FAILED (exit status $status); the end of $log:"
     tail -n 60 "$log"
