@@ -97,11 +97,6 @@ MassContacts findMassContacts(const RunState& run) {
   // nothing more to find.
   if (bodies < 3 || run.bodyMass[2] == 0.0) return contacts;
   const int axis = widestAxis(run, 2, bodies);
-  std::array<int, kMaxOrbiters> order;
-  const int n = bodies - 1;
-  std::iota(order.begin(), order.begin() + n, 2);
-  const auto key = [&run, axis](int i) { return run.barycentricPosition[i][axis]; };
-  std::sort(order.begin(), order.begin() + n, [&key](int a, int b) { return key(a) < key(b); });
   // A pair's distance is never less than its distance along the axis (the three squares are
   // not negative, and rounding keeps order); the margin covers the rounding of the square.
   // Coordinates written alike differ by less than a unit of their 16th digit: so that such
@@ -111,6 +106,17 @@ MassContacts findMassContacts(const RunState& run) {
     largest = std::max(largest, std::fabs(run.barycentricPosition[i][axis]));
   }
   const double reach = std::max(2.0 * run.bodyRadius[2] * (1.0 + 1e-12), 2e-15 * largest);
+  // The closest pair of orbiting bodies is known, in metres: when even it lies well beyond the
+  // reach, no pair of them can touch. (Scaling, inclining and shifting the bodies change their
+  // distances by a few roundings, far less than the margins here.)
+  const double closestApart = run.minPairDistance / run.lengthUnit;
+  if (closestApart > 2.0 * reach && closestApart > 1e-12 * largest) return contacts;
+
+  std::array<int, kMaxOrbiters> order;
+  const int n = bodies - 1;
+  std::iota(order.begin(), order.begin() + n, 2);
+  const auto key = [&run, axis](int i) { return run.barycentricPosition[i][axis]; };
+  std::sort(order.begin(), order.begin() + n, [&key](int a, int b) { return key(a) < key(b); });
   for (int a = 0; a < n; ++a) {
     for (int b = a + 1; b < n; ++b) {
       if (key(order[b]) - key(order[a]) > reach) break;

@@ -25,5 +25,6 @@ struct MassContacts {
 // Every pair of bodies 1 to bodyCount that both have mass, tested on barycentricPosition and
 // bodyRadius: the central body against each orbiting body, and the orbiting bodies, sorted
 // along one axis, against those within the sum of their radii along it (or within the 16th
-// digit), so that only pairs that come near are compared. REQUIRES: computeInitialDataValues has run.
+// digit), so that only pairs that come near are compared. REQUIRES: computeInitialDataValues and
+// findClosestPair have run.
 MassContacts findMassContacts(const RunState& run);

@@ -3,13 +3,13 @@
 #include <cstring>
 
 std::string describeIoError(const IoError& error) {
-  std::string line = "cannot " + error.operation;
+  std::string message = "cannot " + error.operation;
   if (!error.fileName.empty()) {
-    line += " file '" + error.fileName + "'";
+    message += " file '" + error.fileName + "'";
   } else {
-    line += error.operation == "read" ? " standard input" : " standard output";
+    message += error.operation == "read" ? " standard input" : " standard output";
   }
-  return line + ": " + describeIoReason(error);
+  return message + ": " + describeIoReason(error);
 }
 
 std::string describeIoReason(const IoError& error) {
