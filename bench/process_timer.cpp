@@ -1,5 +1,5 @@
 // Times a program as a whole process: process_timer RUNS DIRECTORY PROGRAM [ARGS...] starts
-// PROGRAM RUNS times in DIRECTORY (standard input and output on /dev/null), waits for each,
+// PROGRAM RUNS times in DIRECTORY (its standard streams on /dev/null), waits for each,
 // and prints the median, fastest and slowest wall time from start to exit, in milliseconds.
 // The clock runs from just before the process is spawned to just after it is reaped, so the
 // time includes loading the program. A run that does not exit with status 0 ends the timing.
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
   std::vector<double> milliseconds;
   milliseconds.reserve(static_cast<size_t>(runs));

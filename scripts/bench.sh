@@ -31,7 +31,7 @@ for case in "${cases[@]}"; do
   dir=$work/$(basename "$case")
   mkdir -p "$dir"
   cp "$case/Kelvara4.dat" "$dir/"
-  (cd "$dir" && "$root/build/kelvara4" >/dev/null)
+  (cd "$dir" && "$root/build/kelvara4" >/dev/null 2>&1)
   for expected in "$case"/expected/*; do
     if ! cmp -s "$expected" "$dir/$(basename "$expected")"; then
       echo "bench: $case: $(basename "$expected") differs from the expected file" >&2
