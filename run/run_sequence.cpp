@@ -34,9 +34,9 @@ int runProgram(std::span<const std::string> arguments) {
   // Static storage: zero-initialised before the run, never allocated or copied.
   static RunState run;
 
-  setName(run.parameterFileName, "Kelvara4.dat");
-  setName(run.reportFileName, "Kelvara4Err");
-  setName(run.overrideFileName, "file_okf.dat");
+  setName(run.parameterFileName, kParameterFileName);
+  setName(run.reportFileName, kReportFileName);
+  setName(run.overrideFileName, kOverrideFileName);
   // A report file that is a link to an input file would be written over it, on the
   // read-error path too: refuse before anything is read or written.
   refuseRunIf(checkReportFileName(run));

@@ -2,10 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // Per-body tables have room for 1000 orbiting bodies, the central body and the one slot past
 // the last body that the placement also fills.
 constexpr int kMaxOrbiters = 1000;
+
+// The files a run reads and writes under fixed names, in its working directory.
+constexpr std::string_view kParameterFileName = "Kelvara4.dat";
+constexpr std::string_view kOverrideFileName = "file_okf.dat";
+constexpr std::string_view kReportFileName = "Kelvara4Err";
 
 // Names and texts of the run are exactly 12 characters, blank-padded, with no terminator.
 constexpr int kNameLength = 12;

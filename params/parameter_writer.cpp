@@ -1,0 +1,152 @@
+#include "params/parameter_writer.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <span>
+#include <system_error>
+
+#include "state/parameter_file.h"
+#include "textio/fixed_field.h"
+#include "textio/number_text.h"
+
+namespace {
+
+LayoutString layoutOf(const ParameterRecord& record) {
+  switch (record.kind) {
+    case FieldKind::Integer:
+      return kIntegerRecordLayout;
+    case FieldKind::Real:
+      return kRealRecordLayout;
+    case FieldKind::Text:
+      break;
+  }
+  return kTextRecordLayout;
+}
+
+// A value near `value`, rounded to fewer significant digits, whose text fits `width` columns,
+// in that text; the most digits that fit win. Empty when not even one digit fits.
+std::string nearestFittingText(double value, int width) {
+  for (int digits = 16; digits >= 1; --digits) {
+    char buffer[64];
+    // 1.2345678901234567 with 10 digits -> "1.234567890e+00"
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::scientific, digits - 1);
+    if (written.ec != std::errc()) continue;
+    double rounded = 0.0;
+    if (std::from_chars(buffer, written.ptr, rounded).ec != std::errc()) continue;
+    const std::string text = shortestRealFieldText(rounded, width);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+// "ring8.dat   " -> "ring8.dat"
+std::string_view withoutPadding(const Name12& name) {
+  std::string_view text(name.data(), name.size());
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+bool sameValue(const ParameterRecord& record, const Parameters& a, const Parameters& b) {
+  switch (record.kind) {
+    case FieldKind::Integer:
+      return a.*record.integer == b.*record.integer;
+    case FieldKind::Real:
+      return std::bit_cast<uint64_t>(a.*record.real) == std::bit_cast<uint64_t>(b.*record.real);
+    case FieldKind::Text:
+      break;
+  }
+  return a.*record.text == b.*record.text;
+}
+
+// The value as a message shows it: "8", "5.2", "'ring8.dat'".
+std::string shownValue(const ParameterRecord& record, const Parameters& values) {
+  switch (record.kind) {
+    case FieldKind::Integer:
+      return std::to_string(values.*record.integer);
+    case FieldKind::Real:
+      return showReal(values.*record.real);
+    case FieldKind::Text:
+      break;
+  }
+  const Name12& name = values.*record.text;
+  return quoteText({name.data(), name.size()});
+}
+
+}  // namespace
+
+std::string formatParameterRecord(const ParameterRecord& record, std::string_view valueText) {
+  std::string line = record.label;
+  line.resize(kLabelColumns, '.');
+  line += valueText;
+  return line;
+}
+
+std::string formatValueText(const ParameterRecord& record, const Parameters& values) {
+  switch (record.kind) {
+    case FieldKind::Integer:
+      return std::to_string(values.*record.integer);
+    case FieldKind::Real:
+      return shortestRealFieldText(values.*record.real, record.width);
+    case FieldKind::Text:
+      break;
+  }
+  return std::string(withoutPadding(values.*record.text));
+}
+
+ParameterFileText formatParameterFile(const Parameters& values) {
+  ParameterFileText file;
+  for (const ParameterRecord& record : kParameterRecords) {
+    const std::string valueText = formatValueText(record, values);
+    if (record.kind == FieldKind::Real && valueText.empty()) {
+      const double value = values.*record.real;
+      std::string problem = std::string(record.name) + " " + showReal(value) +
+                            ": no text of at most " + std::to_string(record.width) +
+                            " characters reads back as this double";
+      const std::string nearby = nearestFittingText(value, record.width);
+      if (!nearby.empty()) problem += "; write a value with fewer digits, such as " + nearby;
+      file.problems.push_back(problem);
+      continue;
+    }
+    file.text += formatParameterRecord(record, valueText);
+    file.text += '\n';
+  }
+  return file;
+}
+
+std::vector<std::string> readBackProblems(std::string_view text, const Parameters& values) {
+  std::vector<std::string> problems;
+  ParameterFileReport report;
+  Parameters read;
+  for (const ParameterRecord& record : kParameterRecords) {
+    const std::string recordName = "record " + std::to_string(record.number) + ", " + record.name;
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      problems.push_back(recordName + ", is missing");
+      return problems;
+    }
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+
+    FieldTarget target;
+    if (record.integer != nullptr) target.integer = &(read.*record.integer);
+    if (record.real != nullptr) target.real = &(read.*record.real);
+    if (record.text != nullptr) {
+      target.text = (read.*record.text).data();
+      target.textLength = kNameLength;
+    }
+    FieldReport& field = report.fields[record.number - 1];
+    if (convertFixedRecord(line, layoutOf(record), std::span(&target, 1), std::span(&field, 1)) !=
+        IoStatus::Ok) {
+      problems.push_back(recordName + ", " + quoteText(field.text) + " does not convert");
+      return problems;
+    }
+    if (!sameValue(record, read, values)) {
+      problems.push_back(recordName + ", reads back as " + shownValue(record, read) +
+                         " instead of " + shownValue(record, values));
+    }
+  }
+  for (const std::string& note : parameterNotes(report, read)) problems.push_back(note);
+  return problems;
+}

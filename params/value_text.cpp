@@ -1,0 +1,132 @@
+#include "params/value_text.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "params/default_parameters.h"
+#include "state/parameter_file.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the whole text is sign? digits ["." digits] | sign? "." digits, then an optional
+// exponent [EeDd] sign? digits: the numbers a user types, checked before any conversion so
+// that from_chars never sees a form it takes but a user would not mean ("inf", "0x10").
+bool isDecimalNumber(std::string_view text) {
+  size_t pos = 0;
+  auto digitRun = [&]() {
+    const size_t start = pos;
+    while (pos < text.size() && isDigit(text[pos])) ++pos;
+    return pos - start;
+  };
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+  size_t digits = digitRun();
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    digits += digitRun();
+  }
+  if (digits == 0) return false;
+  if (pos < text.size() &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
+    ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    if (digitRun() == 0) return false;
+  }
+  return pos == text.size();
+}
+
+const char* const kRealHint = " (write a decimal number such as 5.2, -0.25 or 1.5e-3)";
+
+// "-inf" -> "inf": the text without its sign, in lower case.
+std::string unsignedLowerCase(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+}  // namespace
+
+std::string readRealText(std::string_view text, double& value) {
+  if (!isDecimalNumber(text)) {
+    const std::string word = unsignedLowerCase(text);
+    if (word == "nan" || word == "inf" || word == "infinity") {
+      return quoteText(text) + " is not a finite number";
+    }
+    return quoteText(text) + " is not a number" + kRealHint;
+  }
+  // from_chars takes neither a "+" nor the exponent letter D: "+1.5D3" -> "1.5e3".
+  std::string number(text.substr(text[0] == '+' ? 1 : 0));
+  for (char& c : number) {
+    if (c == 'D' || c == 'd') c = 'e';
+  }
+  double converted = 0.0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), converted);
+  if (result.ec == std::errc::result_out_of_range) {
+    return quoteText(text) +
+           " is beyond the doubles: its magnitude is above 1.8e308, or not 0 and below "
+           "4.9e-324";
+  }
+  // The syntax was checked above: from_chars takes the whole text.
+  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) {
+    return quoteText(text) + " is not a number" + kRealHint;
+  }
+  value = converted;
+  return "";
+}
+
+std::string readIntegerText(std::string_view text, int32_t& value) {
+  // "+8" -> "8"; "-8" stays: from_chars takes a minus sign but no plus sign.
+  const std::string_view number = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+  const std::string_view digits =
+      !text.empty() && (text[0] == '+' || text[0] == '-') ? text.substr(1) : text;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return quoteText(text) + " is not a whole number (write digits alone, such as 8)";
+  }
+  int32_t converted = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), converted);
+  if (result.ec != std::errc()) {
+    return quoteText(text) + " is outside the integers from -2147483648 to 2147483647";
+  }
+  value = converted;
+  return "";
+}
+
+std::string checkFileNameText(std::string_view text) {
+  const std::string quoted = quoteText(text);
+  if (text.empty() || text.find_first_not_of(' ') == std::string_view::npos) {
+    return "the name is blank (a blank record 12 makes kelvara4 take the name from its command "
+           "line or ask for it: give the name here)";
+  }
+  if (text.size() > static_cast<size_t>(kNameLength)) {
+    return quoted + " has " + std::to_string(text.size()) +
+           " characters: record 12 holds at most " + std::to_string(kNameLength);
+  }
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) {
+      return quoted + " holds a character that is not printable ASCII";
+    }
+  }
+  if (text.front() == ' ') return quoted + " begins with a blank, which kelvara4 drops";
+  if (text.back() == ' ') return quoted + " ends with a blank, which kelvara4 drops";
+  return "";
+}
+
+std::string readValueText(const ParameterRecord& record, std::string_view text,
+                          Parameters& values) {
+  switch (record.kind) {
+    case FieldKind::Integer:
+      return readIntegerText(text, values.*record.integer);
+    case FieldKind::Real:
+      return readRealText(text, values.*record.real);
+    case FieldKind::Text:
+      break;
+  }
+  std::string reason = checkFileNameText(text);
+  if (reason.empty()) values.*record.text = toName12(text);
+  return reason;
+}

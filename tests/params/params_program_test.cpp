@@ -1,0 +1,556 @@
+// kelvara4-params run as a program in a fresh folder: the files it writes, read back by the
+// run's own reader and run through kelvara4; every refusal, with the folder left as it was;
+// --explain on the shipped example and on files the run notes, refuses or cannot read to the
+// end; --help and --version.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "params/default_parameters.h"
+#include "params/params_tool.h"
+#include "tests/e2e/fault_helpers.h"
+#include "tests/e2e/run_harness.h"
+#include "tests/params/params_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = KELVARA4_SOURCE_DIR;
+const fs::path kDefaultExample = kSource / "examples" / "default" / "Kelvara4.dat";
+const std::string kEarlier = "an earlier file, which a refused or failed write leaves alone\n";
+
+RunResult runParams(const fs::path& dir, const std::vector<std::string>& args) {
+  return runProgram(dir, args, "", KELVARA4_PARAMS_BINARY);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  return lines;
+}
+
+// The shipped example with columns 60 onward of some records replaced (record k by
+// fields[k]), and only its first `records` records.
+std::string shippedExampleWith(const std::map<int, std::string>& fields,
+                               int records = kRecordCount) {
+  std::string text;
+  int number = 0;
+  for (std::string line : linesOf(readFile(kDefaultExample))) {
+    if (++number > records) break;
+    if (const auto field = fields.find(number); field != fields.end()) {
+      line = line.substr(0, kLabelColumns) + field->second + "\n";
+    }
+    text += line;
+  }
+  return text;
+}
+
+// The rows --explain shows for the shipped example, record k in kShippedRows[k - 1].
+const std::string kTableHead =
+    " #  parameter            columns  text in the columns  value read\n";
+const std::vector<std::string> kShippedRows = {
+    " 1  orbiterCount         60-71    \"8\"                  8\n",
+    " 2  totalMass            60-70    \"1.98892D+30\"        1.98892e+30 kg\n",
+    " 3  centralMassFraction  60-70    \"0.999\"              0.999\n",
+    " 4  semiMajorAxisAu      60-70    \"5.2\"                5.2 AU\n",
+    " 5  eccentricity         60-70    \"0.05\"               0.05\n",
+    " 6  turnFactor           60-70    \"0.5\"                0.5\n",
+    " 7  tiltFactor           60-70    \"0.01\"               0.01\n",
+    " 8  inclinationAngle     60-70    \"0.1\"                0.1 rad\n",
+    " 9  bodyDensity          60-70    \"1300.0\"             1300 kg/m^3\n",
+    "10  layoutMode           60-71    \"0\"                  0\n",
+    "11  headerParameter      60-70    \"0.01\"               0.01\n",
+    "12  initialDataFileName  60-71    \"ring8.dat\"          \"ring8.dat\"\n",
+    "13  trailerParameter     60-71    \"1000\"               1000\n",
+};
+
+// The table of the first `records` rows of the shipped example, some replaced (row k by
+// rows[k]), and the blank line after it.
+std::string shippedTable(const std::map<int, std::string>& rows, int records = kRecordCount) {
+  std::string table = kTableHead;
+  for (int number = 1; number <= records; ++number) {
+    const auto row = rows.find(number);
+    table += row != rows.end() ? row->second : kShippedRows[number - 1];
+  }
+  return table + "\n";
+}
+
+}  // namespace
+
+// Without arguments: the shipped example on standard output, but for the spelling of
+// totalMass, which the tool writes in its shortest form.
+TEST(ParamsProgram, WritesTheShippedExamplesValuesWithoutArguments) {
+  TempDir dir;
+  const RunResult result = runParams(dir.path(), {});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  std::vector<std::string> expected = linesOf(readFile(kDefaultExample));
+  expected[1] = "Total mass of the system, kg...............................1.98892E30\n";
+  EXPECT_EQ(expected, linesOf(result.out));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  writeFile(dir.path() / "Kelvara4.dat", result.out);
+  const params_test::ReadBack read = params_test::readAsTheRunDoes(dir.path() / "Kelvara4.dat");
+  ASSERT_TRUE(read.report.complete());
+  EXPECT_EQ(std::vector<std::string>{}, read.notes);
+  params_test::expectSameParameters(kDefaultParameters, read.values);
+}
+
+// Each value given is what the run reads, bit for bit, without a note; the others are the
+// defaults. A file already there is replaced whole, and nothing else is left in the folder.
+TEST(ParamsProgram, WritesFilesTheRunReadsBackBitForBit) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void(Parameters&)> expect;
+  };
+  const Case cases[] = {
+      {{"totalMass=1.98892e30", "semiMajorAxisAu=5"},
+       [](Parameters& p) {
+         p.totalMass = 1.98892e30;
+         p.semiMajorAxisAu = 5.0;
+       }},
+      {{"totalMass=4.9e-324", "eccentricity=-0.9999999", "inclinationAngle=0.1",
+        "semiMajorAxisAu=1e-5", "trailerParameter=-2147483648"},
+       [](Parameters& p) {
+         p.totalMass = 4.9e-324;
+         p.eccentricity = -0.9999999;
+         p.inclinationAngle = 0.1;
+         p.semiMajorAxisAu = 1e-5;
+         p.trailerParameter = std::numeric_limits<int32_t>::min();
+       }},
+      {{"orbiterCount=1000", "centralMassFraction=1", "turnFactor=-0", "tiltFactor=1e300",
+        "layoutMode=2147483647", "headerParameter=.0123456789", "initialDataFileName=a b,c.dat"},
+       [](Parameters& p) {
+         p.orbiterCount = 1000;
+         p.centralMassFraction = 1.0;
+         p.turnFactor = -0.0;
+         p.tiltFactor = 1e300;
+         p.layoutMode = std::numeric_limits<int32_t>::max();
+         p.headerParameter = 0.0123456789;
+         p.initialDataFileName = toName12("a b,c.dat");
+       }},
+      {{"bodyDensity=1.5D3", "eccentricity=+0.3", "orbiterCount=+7", "headerParameter=-1.5e-300"},
+       [](Parameters& p) {
+         p.bodyDensity = 1500.0;
+         p.eccentricity = 0.3;
+         p.orbiterCount = 7;
+         p.headerParameter = -1.5e-300;
+       }},
+      {{"trailerParameter=0", "initialDataFileName=tp16.dat", "headerParameter=0", "layoutMode=4",
+        "bodyDensity=1000", "inclinationAngle=0", "tiltFactor=0", "turnFactor=0.5",
+        "eccentricity=0.1", "semiMajorAxisAu=3", "centralMassFraction=1", "totalMass=1.98892e30",
+        "orbiterCount=16"},
+       [](Parameters& p) {
+         p = Parameters{16,  1.98892e30,           1.0, 3.0, 0.1, 0.5, 0.0, 0.0, 1000.0, 4,
+                        0.0, toName12("tp16.dat"), 0};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    writeFile(dir.path() / "params.dat", kEarlier);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "params.dat"});
+    const RunResult result = runParams(dir.path(), args);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(std::vector<std::string>{"params.dat"}, [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+      }
+      return names;
+    }());
+    const params_test::ReadBack read = params_test::readAsTheRunDoes(dir.path() / "params.dat");
+    ASSERT_TRUE(read.report.complete());
+    EXPECT_EQ(std::vector<std::string>{}, read.notes);
+    Parameters expected = kDefaultParameters;
+    c.expect(expected);
+    params_test::expectSameParameters(expected, read.values);
+  }
+}
+
+// Every refusal names what it refuses; usage errors exit with 2, refused values with 1, and
+// neither writes or changes a file.
+TEST(ParamsProgram, RefusesWithTheReasonAndChangesNoFile) {
+  const std::string prefix = "kelvara4-params: ";
+  const std::string names =
+      "orbiterCount, totalMass, centralMassFraction, semiMajorAxisAu, eccentricity, turnFactor, "
+      "tiltFactor, inclinationAngle, bodyDensity, layoutMode, headerParameter, "
+      "initialDataFileName, trailerParameter";
+  const std::string realHint = " (write a decimal number such as 5.2, -0.25 or 1.5e-3)";
+  const std::string refused = prefix + "run refused: parameter file record ";
+  struct Case {
+    std::vector<std::string> args;  // followed by -o params.dat, unless they hold -o or --explain
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      // The command line.
+      {{"-x"}, 2, prefix + "unknown option \"-x\" (kelvara4-params --help explains the options)\n"},
+      {{"--output", "params.dat"},
+       2,
+       prefix + "unknown option \"--output\" (kelvara4-params --help explains the options)\n"},
+      {{"nonsense"},
+       2,
+       prefix + "\"nonsense\" is not NAME=VALUE (kelvara4-params --help lists the parameters)\n"},
+      {{"semimajoraxisau=5"},
+       2,
+       prefix +
+           "unknown parameter \"semimajoraxisau\" in \"semimajoraxisau=5\"; the parameters "
+           "are " +
+           names + "\n"},
+      {{"=5"}, 2, prefix + "unknown parameter \"\" in \"=5\"; the parameters are " + names + "\n"},
+      {{"eccentricity=0.1", "orbiterCount=4", "eccentricity=0.2"},
+       2,
+       prefix + "eccentricity is given twice: \"eccentricity=0.1\" and \"eccentricity=0.2\"\n"},
+      {{"-o"}, 2, prefix + "-o needs a file name\n"},
+      {{"-o", ""}, 2, prefix + "-o needs a file name\n"},
+      {{"-o", "--explain"}, 2, prefix + "-o needs a file name\n"},
+      {{"-o", "params.dat", "-o", "other.dat"}, 2, prefix + "-o is given twice\n"},
+      {{"--explain", "-o", "params.dat"},
+       2,
+       prefix + "--explain only reads a file: -o does not go with it\n"},
+      {{"--explain", "a.dat", "b.dat"},
+       2,
+       prefix + "--explain reads one file, not \"a.dat\" and \"b.dat\"\n"},
+      // The values, each refused with its reason, all of them at once.
+      {{"semiMajorAxisAu=5x"},
+       1,
+       prefix + "semiMajorAxisAu: \"5x\" is not a number" + realHint + "\n"},
+      {{"totalMass=nan", "turnFactor=-inf"},
+       1,
+       prefix + "totalMass: \"nan\" is not a finite number\n" + prefix +
+           "turnFactor: \"-inf\" is not a finite number\n"},
+      {{"totalMass=1e400"},
+       1,
+       prefix + "totalMass: \"1e400\" is beyond the doubles: its magnitude is above 1.8e308, or "
+                "not 0 and below 4.9e-324\n"},
+      {{"orbiterCount=8.0", "trailerParameter=2147483648"},
+       1,
+       prefix + "orbiterCount: \"8.0\" is not a whole number (write digits alone, such as 8)\n" +
+           prefix +
+           "trailerParameter: \"2147483648\" is outside the integers from -2147483648 to "
+           "2147483647\n"},
+      {{"initialDataFileName=averyveryverylong.dat"},
+       1,
+       prefix + "initialDataFileName: \"averyveryverylong.dat\" has 21 characters: record 12 "
+                "holds at most 12\n"},
+      {{"initialDataFileName="},
+       1,
+       prefix + "initialDataFileName: the name is blank (a blank record 12 makes kelvara4 take "
+                "the name from its command line or ask for it: give the name here)\n"},
+      {{"initialDataFileName= ring8.dat"},
+       1,
+       prefix + "initialDataFileName: \" ring8.dat\" begins with a blank, which kelvara4 drops\n"},
+      // Values the run refuses, in its words.
+      {{"eccentricity=1"}, 1, refused + "5, eccentricity, is 1: it must be above -1 and below 1\n"},
+      {{"bodyDensity=-1", "orbiterCount=0"},
+       1,
+       refused + "1, orbiterCount (number of orbiting bodies), is 0: it must be from 1 to 1000\n" +
+           refused + "9, bodyDensity (density of the bodies, kg/m^3), is -1: it must be above 0\n"},
+      {{"orbiterCount=1", "centralMassFraction=0"},
+       1,
+       prefix + "run refused: parameter file records 1 and 3, orbiterCount 1 and "
+                "centralMassFraction 0: a single orbiting body about a central body without "
+                "mass feels no pull, so it has no orbit\n"},
+      {{"initialDataFileName=Kelvara4Err"},
+       1,
+       prefix + "run refused: parameter file record 12, initialDataFileName, names "
+                "'Kelvara4Err', which is the report file Kelvara4Err: the initial-data file "
+                "must not overwrite it\n"},
+      // Values no text of their field gives back.
+      {{"semiMajorAxisAu=1.2345678901234567"},
+       1,
+       prefix + "semiMajorAxisAu 1.2345678901234567: no text of at most 11 characters reads "
+                "back as this double; write a value with fewer digits, such as 1.23456789\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    writeFile(dir.path() / "params.dat", kEarlier);
+    std::vector<std::string> args = c.args;
+    if (std::find(args.begin(), args.end(), "-o") == args.end() &&
+        std::find(args.begin(), args.end(), "--explain") == args.end()) {
+      args.insert(args.end(), {"-o", "params.dat"});
+    }
+    const auto before = faults::snapshot(dir.path());
+    const RunResult result = runParams(dir.path(), args);
+    EXPECT_EQ(c.status, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ(before, faults::snapshot(dir.path()));
+  }
+}
+
+// A file that cannot be written is not written at all, and the message gives the system's
+// reason; whatever was under the name stays as it was.
+TEST(ParamsProgram, FailedWritesGiveTheSystemsReasonAndChangeNothing) {
+  struct Case {
+    const char* output;
+    rlim_t fileSizeLimit;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"folder", RLIM_INFINITY, "kelvara4-params: cannot open file 'folder': Is a directory\n"},
+      {".", RLIM_INFINITY, "kelvara4-params: cannot open file '.': Is a directory\n"},
+      {"nodir/params.dat", RLIM_INFINITY,
+       "kelvara4-params: cannot open file 'nodir/params.dat': No such file or directory\n"},
+      {"params.dat", 100, "kelvara4-params: cannot write file 'params.dat': File too large\n"},
+      {"/dev/full", RLIM_INFINITY,
+       "kelvara4-params: cannot write file '/dev/full': No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    if (std::string(c.output) == "/dev/full" && access("/dev/full", W_OK) != 0) continue;
+    TempDir dir;
+    writeFile(dir.path() / "params.dat", kEarlier);
+    fs::create_directory(dir.path() / "folder");
+    const auto before = faults::snapshot(dir.path());
+    RunOptions options{{"orbiterCount=4", "-o", c.output}, "", KELVARA4_PARAMS_BINARY};
+    options.fileSizeLimit = c.fileSizeLimit;
+    const RunResult result = runProgramWith(dir.path(), options);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ(before, faults::snapshot(dir.path()));
+  }
+}
+
+// What the user may not write is not replaced: a file without write permission, or one in a
+// folder that takes no new file.
+TEST(ParamsProgram, LeavesAFileTheUserMayNotReplaceAlone) {
+  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    mode_t filePermissions;
+    mode_t directoryPermissions;
+    const char* err;
+  };
+  const Case cases[] = {
+      {0444, 0777, "kelvara4-params: cannot open file 'params.dat': Permission denied\n"},
+      {0666, 0555,
+       "kelvara4-params: cannot open file 'params.dat': cannot create a file in its directory "
+       "'.' for the new content: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    writeFile(dir.path() / "params.dat", kEarlier);
+    chmod((dir.path() / "params.dat").c_str(), c.filePermissions);
+    chmod(dir.path().c_str(), c.directoryPermissions);
+    const auto before = faults::snapshot(dir.path());
+    RunOptions options{{"-o", "params.dat"}, "", KELVARA4_PARAMS_BINARY};
+    options.unprivileged = true;
+    const RunResult result = runProgramWith(dir.path(), options);
+    chmod(dir.path().c_str(), 0777);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ(before, faults::snapshot(dir.path()));
+  }
+}
+
+// Every shipped example, written anew by the tool from the values the run reads in it, runs
+// through kelvara4 without a word and gives exactly the example's expected files; so does a
+// file with other values.
+TEST(ParamsProgram, WrittenFilesRunThroughKelvara4WithoutAWord) {
+  int examples = 0;
+  for (const auto& example : fs::directory_iterator(kSource / "examples")) {
+    SCOPED_TRACE(example.path().string());
+    ++examples;
+    const params_test::ReadBack shipped =
+        params_test::readAsTheRunDoes(example.path() / "Kelvara4.dat");
+    ASSERT_TRUE(shipped.report.complete());
+    std::vector<std::string> args;
+    for (const ParameterRecord& record : kParameterRecords) {
+      std::string value;
+      switch (record.kind) {
+        case FieldKind::Integer:
+          value = std::to_string(shipped.values.*record.integer);
+          break;
+        case FieldKind::Real:
+          value = showReal(shipped.values.*record.real);
+          break;
+        case FieldKind::Text: {
+          const Name12& name = shipped.values.*record.text;
+          value = std::string(name.begin(), name.end());
+          value.erase(value.find_last_not_of(' ') + 1);
+          break;
+        }
+      }
+      args.push_back(std::string(record.name) + "=" + value);
+    }
+    args.insert(args.end(), {"-o", "Kelvara4.dat"});
+    TempDir dir;
+    const RunResult written = runParams(dir.path(), args);
+    ASSERT_EQ(0, written.status) << written.err;
+    const RunResult run = runProgram(dir.path());
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("", run.err);
+    for (const auto& expected : fs::directory_iterator(example.path() / "expected")) {
+      SCOPED_TRACE(expected.path().filename().string());
+      EXPECT_EQ(readFile(expected.path()), readFile(dir.path() / expected.path().filename()));
+    }
+  }
+  EXPECT_EQ(4, examples);
+
+  TempDir dir;
+  const RunResult written = runParams(
+      dir.path(), {"orbiterCount=3", "layoutMode=4", "eccentricity=0.6", "semiMajorAxisAu=1",
+                   "initialDataFileName=k3.dat", "-o", "Kelvara4.dat"});
+  ASSERT_EQ(0, written.status) << written.err;
+  const RunResult run = runProgram(dir.path());
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("", run.err);
+  EXPECT_TRUE(fs::exists(dir.path() / "k3.dat"));
+}
+
+// The shipped example as the run reads it, from Kelvara4.dat by default; the file is only
+// read.
+TEST(ParamsProgram, ExplainsTheShippedExample) {
+  TempDir dir;
+  fs::copy_file(kDefaultExample, dir.path() / "Kelvara4.dat");
+  const auto before = faults::snapshot(dir.path());
+  const RunResult result = runParams(dir.path(), {"--explain"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ("Kelvara4.dat, as kelvara4 reads it:\n\n" + shippedTable({}) +
+                "kelvara4 reads all 13 records and accepts the values, without notes.\n",
+            result.out);
+  EXPECT_EQ(before, faults::snapshot(dir.path()));
+}
+
+// The run's notes, its refusals and where its read stops, each in the run's words after the
+// records read; notes leave the status 0, a refusal or a stop makes it 1.
+TEST(ParamsProgram, ExplainsNotesRefusalsAndWhereTheReadStops) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+    std::string out;  // after the first line and the blank line
+    std::string err;
+  };
+  const Case cases[] = {
+      {"implied decimals and a value past its field",
+       shippedExampleWith({{2, " 1.98892D+30"}, {4, "5"}}), 0,
+       shippedTable({{2, " 2  totalMass            60-70    \" 1.98892D+3\"        1988.92 kg\n"},
+                     {4, " 4  semiMajorAxisAu      60-70    \"5\"                  5e-05 AU\n"}}) +
+           "note: parameter file record 2, totalMass: the value goes on past column 70 "
+           "(\"1.98892D+3\" then \"0\"); only columns 60-70 are read, giving 1988.92 kg\n"
+           "note: parameter file record 4, semiMajorAxisAu, \"5\" has no decimal point and is "
+           "read with five implied decimals as 5e-05 AU; write 5.0 for 5 AU, or 0.00005 to keep "
+           "5e-05 AU\n"
+           "kelvara4 reads all 13 records and accepts the values, with the notes above.\n",
+       ""},
+      {"a value the run refuses", shippedExampleWith({{5, "1.0"}}), 1,
+       shippedTable({{5, " 5  eccentricity         60-70    \"1.0\"                1\n"}}) +
+           "run refused: parameter file record 5, eccentricity, is 1: it must be above -1 and "
+           "below 1\n"
+           "kelvara4 reads all 13 records but refuses the values: it writes no file and exits "
+           "with status 1.\n",
+       "kelvara4-params: params.dat: kelvara4 refuses its values\n"},
+      {"a short file", shippedExampleWith({}, 10), 1,
+       shippedTable({}, 10) +
+           "cannot read the parameter file params.dat: the file ends before record 11, "
+           "headerParameter (13 records are needed)\n"
+           "kelvara4 stops reading at record 11: it writes the read-error record and no "
+           "initial-data file, and exits with status 1.\n",
+       "kelvara4-params: params.dat: kelvara4 stops reading it at record 11\n"},
+      {"a field that does not convert", shippedExampleWith({{5, "abc"}}), 1,
+       shippedTable({}, 4) +
+           "cannot read the parameter file params.dat: record 5, eccentricity, columns 60-62 "
+           "hold \"abc\": not a number\n"
+           "kelvara4 stops reading at record 5: it writes the read-error record and no "
+           "initial-data file, and exits with status 1.\n",
+       "kelvara4-params: params.dat: kelvara4 stops reading it at record 5\n"},
+      {"a blank name", shippedExampleWith({{12, ""}}), 0,
+       shippedTable({{12, "12  initialDataFileName  60-71    \"\"                   (blank)\n"}}) +
+           "record 12 is blank: kelvara4 takes the initial-data file's name from its first "
+           "command-line argument, or asks for it.\n"
+           "kelvara4 reads all 13 records and accepts the values, without notes.\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.path() / "params.dat", c.file);
+    const auto before = faults::snapshot(dir.path());
+    const RunResult result = runParams(dir.path(), {"--explain", "params.dat"});
+    EXPECT_EQ(c.status, result.status);
+    EXPECT_EQ("params.dat, as kelvara4 reads it:\n\n" + c.out, result.out);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ(before, faults::snapshot(dir.path()));
+  }
+}
+
+TEST(ParamsProgram, ExplainGivesTheSystemsReasonForAFileItCannotOpen) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"--explain"},
+       "kelvara4-params: cannot open file 'Kelvara4.dat': No such file or directory\n"},
+      {{"--explain", "missing.dat"},
+       "kelvara4-params: cannot open file 'missing.dat': No such file or directory\n"},
+      {{"--explain", "folder"}, "kelvara4-params: cannot open file 'folder': Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    fs::create_directory(dir.path() / "folder");
+    const RunResult result = runParams(dir.path(), c.args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.err, result.err);
+  }
+}
+
+TEST(ParamsProgram, TellsItsVersion) {
+  TempDir dir;
+  const RunResult result = runParams(dir.path(), {"--version"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(std::string("kelvara4-params ") + KELVARA4_VERSION + "\n", result.out);
+  EXPECT_EQ("", result.err);
+}
+
+// --help, wherever it stands, shows the usage, every parameter with its unit, range and
+// default, and the exit statuses, and writes nothing.
+TEST(ParamsProgram, ExplainsItsCommandLine) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"orbiterCount=5", "-o", "x.dat", "--help"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    TempDir dir;
+    const RunResult result = runParams(dir.path(), args);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(paramsHelpText(), result.out);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+  const std::vector<std::string> lines = linesOf(paramsHelpText());
+  for (const char* line : {
+           "Usage: kelvara4-params [NAME=VALUE ...] [-o FILE]\n",
+           "       kelvara4-params --explain [FILE]\n",
+           "   #  NAME                 kind, unit     valid values          when not named\n",
+           "   1  orbiterCount         integer        from 1 to 1000        8\n",
+           "   2  totalMass            real, kg       above 0               1.98892E30\n",
+           "   5  eccentricity         real           above -1 and below 1  0.05\n",
+           "   9  bodyDensity          real, kg/m^3   above 0               1300.0\n",
+           "  12  initialDataFileName  name           1 to 12 characters    ring8.dat\n",
+           "  13  trailerParameter     integer        any                   1000\n",
+           "Exit status:\n",
+       }) {
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+  }
+}
