@@ -203,12 +203,24 @@ std::string shortestRealFieldText(double value, int width) {
     }
   }
   if (best.empty()) {
-    // "0.0123456789" -> ".0123456789", "-0.5" -> "-.5"
-    std::string shorter = fixed;
-    const size_t zero = shorter.find("0.");
-    if (zero <= 1 && (zero == 0 || shorter[0] == '-')) shorter.erase(zero, 1);
-    if (shorter.size() <= static_cast<size_t>(width) && readsBackAs(shorter, value)) {
-      best = shorter;
+    // Where neither fits, the point with a digit missing beside it:
+    // "0.0123456789" -> ".0123456789", "-0.5" -> "-.5"; "1234567890.0" -> "1234567890.";
+    // "5.0E-300" -> "5.E-300".
+    std::string noLeadingZero = fixed;
+    const size_t zero = noLeadingZero.find("0.");
+    if (zero <= 1 && (zero == 0 || noLeadingZero[0] == '-')) noLeadingZero.erase(zero, 1);
+    std::string bareFixed = fixed;
+    if (bareFixed.ends_with(".0")) bareFixed.pop_back();
+    std::string bareScientific = scientific;
+    if (const size_t point = bareScientific.find(".0E"); point != std::string::npos) {
+      bareScientific.erase(point + 1, 1);
+    }
+    for (const std::string& candidate : {noLeadingZero, bareFixed, bareScientific}) {
+      if (!candidate.empty() && candidate.size() <= static_cast<size_t>(width) &&
+          readsBackAs(candidate, value)) {
+        best = candidate;
+        break;
+      }
     }
   }
   return best;

@@ -30,6 +30,6 @@ bool isRealText(std::string_view text);
 // The shortest text with a decimal point that reads back (as a real field does) as exactly
 // `value` and fits in `width` columns: the fewest digits that give the value back, in fixed
 // form when that fits ("5.0", "0.25", "250000.0", "0.00001"), else with an exponent
-// ("1.98892E30"), else in fixed form without its leading zero (".0123456789"). Empty when no
-// text fits, or the value is not finite.
+// ("1.98892E30"), else with a digit beside the point left out (".0123456789", "1234567890.",
+// "5.E-300"). Empty when no text fits, or the value is not finite.
 std::string shortestRealFieldText(double value, int width);

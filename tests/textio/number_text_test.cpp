@@ -130,6 +130,9 @@ TEST(ShortestRealFieldText, ReadsBackAsTheSameDoubleInTheColumnsGiven) {
       {1e-300, 11, "1.0E-300"},
       {std::numeric_limits<double>::infinity(), 11, ""},
       {12345678901.0, 11, "1.2345678901E10"},
+      {1234567890.0, 11, "1234567890."},  // "1234567890.0" is 12 characters
+      {-1234567890.0, 11, "-1.23456789E9"},  // 13 characters: none fits
+      {5e-300, 7, "5.E-300"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
