@@ -3,13 +3,15 @@
 #include <cmath>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "check/check_report.h"
 #include "check/csv_export.h"
 #include "check/data_file.h"
+#include "check/output_text.h"
 #include "check/parameter_file.h"
 #include "check/svg_plot.h"
-#include "textio/file_channel.h"
+#include "state/parameters.h"
 #include "textio/file_identity.h"
 
 namespace fs = std::filesystem;
@@ -17,7 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kProgram = "kelvara4-check";
-constexpr const char* kDefaultParameterFile = "Kelvara4.dat";
+// The files a run reads and writes under fixed names, in its working directory.
+const std::string kDefaultParameterFile(kParameterFileName);
+const std::string kOverrideFile(kOverrideFileName);
+const std::string kReportFile(kReportFileName);
 
 struct Options {
   bool help = false;
@@ -44,12 +49,16 @@ std::string parseOptions(std::span<const std::string> arguments, Options& option
       options.si = true;
     } else if (argument == "--params" || argument == "--plot" || argument == "--csv") {
       if (i + 1 == arguments.size()) return argument + " needs a file name";
+      // an empty name names no file: the option would be lost, or "" taken for "not given"
+      if (arguments[i + 1].empty()) return argument + " needs a file name, not an empty one";
       std::string& path = argument == "--params" ? options.parameterPath
                           : argument == "--plot" ? options.plotPath
                                                  : options.csvPath;
       path = arguments[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
       return "unknown option " + argument;
+    } else if (argument.empty()) {
+      return "an empty argument names no initial-data file";
     } else if (options.dataPath.empty()) {
       options.dataPath = argument;
     } else {
@@ -71,9 +80,41 @@ bool landsOn(const std::string& output, const std::string& other) {
   return identifyFile(output, a) && identifyFile(other, b) && sameFile(a, b);
 }
 
-// The file channels open a name exactly as it stands; an empty one names no file.
-std::string checkPath(const std::string& path) {
-  if (path.empty()) return "an empty file name";
+// A file the checker's outputs must never land on, and what it is for the message.
+struct KeptFile {
+  std::string name;
+  std::string what;  // "the initial-data file"
+};
+
+// The files of the run: the data file, the parameter file, and the files every run reads and
+// writes in its working directory (here, and where the parameter file lies), whether or not
+// this check reads them.
+std::vector<KeptFile> keptFiles(const std::string& dataPath, const std::string& parameterPath) {
+  std::vector<KeptFile> kept = {{dataPath, "the initial-data file"}};
+  if (!parameterPath.empty()) kept.push_back({parameterPath, "the parameter file"});
+  std::vector<fs::path> folders = {""};
+  if (!parameterPath.empty() && fs::path(parameterPath).has_parent_path()) {
+    folders.push_back(fs::path(parameterPath).parent_path());
+  }
+  for (const fs::path& folder : folders) {
+    kept.push_back({(folder / kDefaultParameterFile).string(),
+                    std::string(kDefaultParameterFile) + ", a run's parameter file"});
+    kept.push_back({(folder / kOverrideFile).string(),
+                    std::string(kOverrideFile) + ", a run's override file"});
+    kept.push_back(
+        {(folder / kReportFile).string(), std::string(kReportFile) + ", a run's report"});
+  }
+  return kept;
+}
+
+// "" or why the output `path` (`what`: "the CSV file") must not be written.
+std::string refuseOutput(const std::string& path, const char* what,
+                         const std::vector<KeptFile>& kept) {
+  for (const KeptFile& file : kept) {
+    if (landsOn(path, file.name)) {
+      return "is " + file.what + ": " + what + " must not overwrite it";
+    }
+  }
   return "";
 }
 
@@ -118,6 +159,9 @@ bodies in units of the sum of their radii.
   --version            the program's version
   --help               this text
 
+The picture and the CSV file are written whole or not at all, and never over the data
+file, the parameter file, a run's Kelvara4.dat, file_okf.dat or Kelvara4Err, or each other.
+
 Exit status:
   0  consistent: the file reads, the counts in header and trailer match the body
      records, the cube-root count and the fixed values are right, the masses add up to 1,
@@ -127,24 +171,14 @@ Exit status:
      file, or else the one most bodies share)
   1  not consistent: each problem is named on standard error and in the summary
   2  not checked: a file cannot be read (the message names the record, the value and the
-     line where reading stopped), a file cannot be written, or the command line is wrong
+     line where reading stopped), the picture or the CSV file cannot be written (the
+     message says why), or the command line is wrong
 
-Tolerances follow from the rounding the file can show: every value carries 16 significant
-digits, so it may be off the run's double by u = 5e-16 of its size; the run rounds every
-operation to eps = 2^-53 and sums over the N + 1 bodies in order. Each tolerance scales
-these by the magnitudes that entered a sum (not by the sum, which may cancel), and by how
-much the quantity recovered magnifies them:
-  barycentre and momentum: by the sum of |m x| before and after the run's shift
-  header momentum and angular momentum: by the sum of the magnitudes of the terms
-  G M T^2/L^3: 1 + 2^-54 ln(G M T^2) (the run's cube root is a real power with the double
-      nearest 1/3), within 4u + 16 eps
-  orbits, body by body: by the body's and the central body's distances to the barycentre
-      over their distance to each other (the digits the file keeps of the body's state
-      about the central body), times the conditioning of a from 2/r - v^2/mu, which grows
-      as a/r (about 6/(1 - e) at the pericentre)
-  radii: every body with mass gives the same density 3m/(4 pi r^3), within
-      8u + 25 eps + 3 * 2^-54 |ln(r_i/r_j)|
-  parameters: one 16-digit rounding and the run's few roundings
+Tolerances follow from the rounding the file can show: 16 significant digits per value and
+the run's double-precision roundings, scaled by the magnitudes that entered each quantity
+(not by a sum that may cancel) and by how much recovering it magnifies them (the orbits near
+e = 1 and e = -1). README.md, "Checking an initial-data file" (installed in
+share/doc/kelvara4/), lists them; check/tolerances.h in the sources derives each.
 
 Overlapping bodies are a warning, not a problem: the run does not prevent them. Bodies
 with mass at the same place are a problem: their potential energy is infinite.
@@ -173,9 +207,6 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
   }
   ParameterValues parameters;
   if (!parameterPath.empty()) {
-    if (const std::string wrong = checkPath(parameterPath); !wrong.empty()) {
-      return notChecked(parameterPath, wrong);
-    }
     const std::string message = readParameterFile(parameterPath, parameters);
     if (!message.empty()) {
       std::string text = "cannot be read as a parameter file: " + message;
@@ -196,23 +227,24 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
     }
     dataPath = (fs::path(parameterPath).parent_path() / parameters.dataFileName).string();
   }
-  if (const std::string wrong = checkPath(dataPath); !wrong.empty()) {
-    return notChecked(dataPath, wrong);
-  }
 
+  // The outputs land on no file of the run, however they are spelled or linked, nor on each
+  // other; this is settled before anything is read.
+  const std::vector<KeptFile> kept = keptFiles(dataPath, parameterPath);
   if (!options.csvPath.empty()) {
-    if (const std::string wrong = checkPath(options.csvPath); !wrong.empty()) {
+    if (const std::string wrong = refuseOutput(options.csvPath, "the CSV file", kept);
+        !wrong.empty()) {
       return notChecked(options.csvPath, wrong);
     }
-    if (landsOn(options.csvPath, dataPath)) {
-      return notChecked(options.csvPath,
-                        "is the initial-data file: the CSV file must not "
-                        "overwrite it");
+  }
+  if (!options.plotPath.empty()) {
+    if (const std::string wrong = refuseOutput(options.plotPath, "the picture", kept);
+        !wrong.empty()) {
+      return notChecked(options.plotPath, wrong);
     }
-    if (!parameterPath.empty() && landsOn(options.csvPath, parameterPath)) {
-      return notChecked(options.csvPath,
-                        "is the parameter file: the CSV file must not "
-                        "overwrite it");
+    if (!options.csvPath.empty() && landsOn(options.plotPath, options.csvPath)) {
+      return notChecked(options.plotPath,
+                        "is the CSV file too: --plot and --csv must name two files");
     }
   }
 
@@ -246,8 +278,10 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
       message =
           "not written: --si needs the trailer's units, which are not all finite and "
           "above 0";
-    } else {
-      message = writeCsv(options.csvPath, data, options.si ? CsvUnits::Si : CsvUnits::File);
+    } else if (const std::string cause = writeOutputText(
+                   options.csvPath, formatCsv(data, options.si ? CsvUnits::Si : CsvUnits::File));
+               !cause.empty()) {
+      message = "cannot be written: " + cause;
     }
     if (!message.empty()) {
       output.err += std::string(kProgram) + ": " + options.csvPath + ": " + message + "\n";
@@ -255,9 +289,10 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
     }
   }
   if (!options.plotPath.empty()) {
-    const std::string message = writePlot(options.plotPath, data, dataPath);
-    if (!message.empty()) {
-      output.err += std::string(kProgram) + ": " + options.plotPath + ": " + message + "\n";
+    const std::string cause = writeOutputText(options.plotPath, renderPlot(data, dataPath));
+    if (!cause.empty()) {
+      output.err +=
+          std::string(kProgram) + ": " + options.plotPath + ": cannot be written: " + cause + "\n";
       output.status = kStatusNotChecked;
     }
   }

@@ -1,14 +1,6 @@
 #include "check/csv_export.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -20,10 +12,6 @@ void appendNumber(std::string& text, double value) {
   char buffer[32];
   const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
   text.append(buffer, result.ptr);
-}
-
-std::string failure(const char* what, int error) {
-  return std::string(what) + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -52,38 +40,4 @@ std::string formatCsv(const InitialData& data, CsvUnits units) {
     text += '\n';
   }
   return text;
-}
-
-std::string writeCsv(const std::string& path, const InitialData& data, CsvUnits units) {
-  const std::string text = formatCsv(data, units);
-  // The new file lies beside the target, so that the rename stays on one file system.
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return failure("cannot be written", errno);
-  size_t done = 0;
-  int error = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    done += static_cast<size_t>(written);
-  }
-  // mkstemp creates the file readable by its owner alone; a CSV file is shared like any other
-  if (error == 0) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(descriptor, 0666 & ~mask) != 0) error = errno;
-  }
-  if (::close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return failure("cannot be written", error);
-  }
-  return "";
 }

@@ -7,7 +7,8 @@
 // The bodies of an initial-data file as comma-separated values, for a plotting script or
 // another integrator: a header row, then one row per body with its number (1 the central
 // body), mass, position x, y, z, velocity vx, vy, vz and radius. Numbers are the shortest text
-// that reads back as the same double.
+// that reads back as the same double; each row ends with a line feed. The checker writes the
+// text with writeOutputText (output_text.h).
 
 // The units of the rows.
 enum class CsvUnits {
@@ -17,7 +18,3 @@ enum class CsvUnits {
 
 // The text of the CSV file. REQUIRES for CsvUnits::Si: the trailer's units finite and above 0.
 std::string formatCsv(const InitialData& data, CsvUnits units);
-
-// Writes formatCsv to `path` whole or not at all: into a new file beside it, renamed over
-// `path` once complete, removed on failure. Returns "" or why the file was not written.
-std::string writeCsv(const std::string& path, const InitialData& data, CsvUnits units);

@@ -20,6 +20,7 @@ UnitFacts computeUnitFacts(const TrailerRecord& t) {
                 t.velocityScale > 0.0;
   if (!units.valid) return units;
   units.timeUnit = t.lengthUnit * t.velocityScale;
+  // G M T^2 / L^3 as the run's real-power cube root leaves it: tolerances.h, Units
   const double logArgument =
       std::log(kGravConst) + std::log(t.massUnit) + 2.0 * std::log(units.timeUnit);
   units.gravity = 1.0 + kCubeRootExponentGap * logArgument;
@@ -126,7 +127,7 @@ void compareDensities(const SectionInput& input, DensityFacts& density, Findings
     const double radiusRatio = density.radius / b.radius;
     const double ratio = b.mass / referenceMass * (radiusRatio * radiusRatio * radiusRatio);
     const double deviation = std::fabs(ratio - 1.0);
-    const double tolerance = densityPairTolerance(b.radius, density.radius);
+    const double tolerance = densityPairTolerance(b.radius, density.radius);  // tolerances.h
     if (spreadBody == 0 || deviation / tolerance > spread / spreadTolerance) {
       spread = deviation;
       spreadTolerance = tolerance;
@@ -244,9 +245,9 @@ Findings checkUnits(const SectionInput& input, const UnitFacts& units) {
   found.line("velocity unit L/T",
              formatGeneral(1.0 / t.velocityScale, 16) + " m/s (1 / velocity scale)");
 
-  // G M T^2 / L^3 = G M scale^2 / L; see tolerances.h
+  // G M T^2 / L^3 = G M scale^2 / L; the tolerance: tolerances.h, Units
   const double ratio = kGravConst * t.massUnit * t.velocityScale * t.velocityScale / t.lengthUnit;
-  const double tolerance = 4.0 * kDigitError + 16.0 * kRoundoff;
+  const double tolerance = kGravityRatioTolerance;
   found.line("G M T^2 / L^3", nearOne(ratio) + "; expected " + nearOne(units.gravity) +
                                   " (tolerance " + small(tolerance) + ")");
   found.note("(the run takes L as (G M T^2) to the power of the double nearest 1/3, so the ratio");

@@ -29,6 +29,7 @@ class ProblemGroup {
  public:
   void add(std::string message);
   bool empty() const { return count_ == 0; }
+  int size() const { return count_; }  // problems added, named or counted
   // Moves the named problems, and "and n more like it", to the end of `problems`.
   void moveInto(std::vector<std::string>& problems);
 

@@ -77,9 +77,8 @@ Findings checkFrame(const SectionInput& input) {
                     small(moments.momentum[k]) + " (tolerance " + small(momentumTolerance[k]) +
                     ")");
     }
-    // The header holds the run's own sum of the same momentum, before 16-digit rounding.
-    const double allowed =
-        sumTolerance(moments.momentumScale[k], 2, bodyCount) + kDigitError * std::fabs(header[k]);
+    // The header holds the run's own sum of the same momentum (tolerances.h, header's sums).
+    const double allowed = headerSumTolerance(moments.momentumScale[k], 2, bodyCount, header[k]);
     if (!(std::fabs(header[k] - moments.momentum[k]) <= allowed)) {
       found.problem("the header's momentum " + axisName(k) + " (value " +
                     std::to_string(kHeaderMomentum + 1 + k) + ") is " + small(header[k]) +
@@ -150,9 +149,8 @@ Findings checkEnergy(const SectionInput& input, const UnitFacts& units) {
   for (int k = 0; k < 3; ++k) {
     difference[k] = header[k] - moments.angularMomentum[k];
     // each term m x v is a product of three 16-digit values; the run summed two terms per
-    // body in order
-    tolerance[k] = sumTolerance(moments.angularMomentumScale[k], 3, 2 * bodyCount) +
-                   kDigitError * std::fabs(header[k]);
+    // body in order (tolerances.h, header's sums)
+    tolerance[k] = headerSumTolerance(moments.angularMomentumScale[k], 3, 2 * bodyCount, header[k]);
   }
   found.line("  header - bodies", threeSmall(difference));
   found.line("  tolerance", threeSmall(tolerance));

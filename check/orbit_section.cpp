@@ -14,7 +14,7 @@ namespace {
 // Orbiting bodies listed in full up to this many; past it the first and last ten rows.
 constexpr int kFullTableLimit = 24;
 constexpr int kRowsAtEachEnd = 10;
-// Past this tolerance of |a/a0 - 1| a warning says that the file's digits fix a body's orbit
+// Past this tolerance of |a0/a - 1| a warning says that the file's digits fix a body's orbit
 // only loosely: near e = 1 a body close to the central body, far from the barycentre, keeps
 // few significant digits of its position about the central body.
 constexpr double kLooseOrbitLimit = 1e-6;
@@ -33,13 +33,23 @@ struct OrbitRow {
   double energyRatio = 0.0;
   double distance = 0.0;  // |r| in file units
   OrbitTolerance tolerance;
+  // With the Kepler-orbit layout at e < 0: the tolerance with the layout formulas' own
+  // rounding added (tolerances.h), which tells whether they can have left the body off its
+  // orbit; else the tolerance itself.
+  OrbitTolerance layoutTolerance;
 };
 
+// The table's columns: each value right-aligned in its width, and always at least one blank
+// before it, so that a value longer than its column cannot run into the one before:
+//   "5.2" in 18      ->  "               5.2"
+//   "8.6895e-15" then "1.6273652804878e-07" in 18  ->  "8.6895e-15 1.6273652804878e-07"
+std::string column(const std::string& text, int width) { return " " + padLeft(text, width - 1); }
+
 std::string printRow(const OrbitRow& row) {
-  return padLeft(std::to_string(row.body), 7) + padLeft(formatGeneral(row.distanceAu, 6), 12) +
-         padLeft(formatGeneral(row.semiMajorAxisAu, 14), 18) +
-         padLeft(small(row.axisDeviation), 11) + padLeft(formatGeneral(row.eccentricity, 12), 18) +
-         padLeft(small(row.eccentricityDeviation), 11) + "\n";
+  return column(std::to_string(row.body), 7) + column(formatGeneral(row.distanceAu, 6), 12) +
+         column(formatGeneral(row.semiMajorAxisAu, 14), 18) + column(small(row.axisDeviation), 11) +
+         column(formatGeneral(row.eccentricity, 12), 18) +
+         column(small(row.eccentricityDeviation), 11) + "\n";
 }
 
 // Index of the median of `values` (the upper one for an even count).
@@ -82,10 +92,9 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
   }
 
   const double lengthUnit = input.data->trailer.lengthUnit;
+  // the errors of each body's state and of mu: tolerances.h, Orbits
   const double construction = constructionError(orbiters);
-  // the 16 digits of both masses, the ring sum and mu in the run and here, and the run's
-  // real-power cube root, which units.gravity takes up only to a few roundings
-  const double muError = kDigitError + 16.0 * kRoundoff;
+  const double muError = kMuError;
   const Body& central = bodies[0];
   std::vector<OrbitRow> rows;
   for (int body = 2; body <= bodyCount; ++body) {
@@ -101,16 +110,11 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
       const OrbitElements elements = recoverOrbit(r, v, mu);
       row.semiMajorAxisAu = elements.semiMajorAxis * lengthUnit / kAstroUnit;
       row.eccentricity = elements.eccentricity;
-      // both ends of the difference carry 16 digits and the run's shift one rounding; the
-      // checker's own difference and recovery a few more
       row.positionError =
-          (kDigitError + kRoundoff) * (norm(b.position) + norm(central.position)) / row.distance +
-          construction + 4.0 * kRoundoff;
+          stateError(norm(b.position), norm(central.position), row.distance, construction);
       row.velocityError =
-          speed > 0.0
-              ? (kDigitError + kRoundoff) * (norm(b.velocity) + norm(central.velocity)) / speed +
-                    construction + 4.0 * kRoundoff
-              : construction;
+          speed > 0.0 ? stateError(norm(b.velocity), norm(central.velocity), speed, construction)
+                      : construction;
       row.energyRatio = speed * speed * row.distance / mu;
     } else {
       row.semiMajorAxisAu = std::numeric_limits<double>::quiet_NaN();
@@ -129,12 +133,10 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
   if (parameters != nullptr) {
     referenceAxis = parameters->semiMajorAxisAu;
     referenceEccentricity = std::fabs(parameters->eccentricity);
-    // The run's pericentre distance a (1 - e) comes from 2 f + 1 with f = -1/(1 + e), which
-    // cancels near e = 1: its orbit's a is off by 8 eps / (1 - e). The conversion to AU
-    // passes the 16-digit L and a few roundings.
-    referenceAxisError =
-        8.0 * kRoundoff / (1.0 - parameters->eccentricity) + kDigitError + 4.0 * kRoundoff;
-    referenceEccentricityError = 4.0 * kRoundoff;
+    // the run's own pericentre distance: tolerances.h, The reference orbit
+    const OrbitTolerance reference = referenceOrbitTolerance(parameters->eccentricity);
+    referenceAxisError = reference.axis;
+    referenceEccentricityError = reference.eccentricity;
     found.note("compared with a0 = " + formatGeneral(referenceAxis, 16) + " AU and |e0| = " +
                formatGeneral(referenceEccentricity, 16) + " of " + input.parameterName);
   } else {
@@ -152,6 +154,12 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
                " AU, e0 = " + formatGeneral(referenceEccentricity, 12));
   }
   const double referenceAxisFile = referenceAxis * kAstroUnit / lengthUnit;
+  // Near e = -1 the Kepler-orbit layout's own formulas may leave bodies off their orbit by more
+  // than the file's digits; tolerances.h derives by how much, to name that cause.
+  const bool layoutCause = parameters != nullptr && parameters->layoutMode == kKeplerOrbitLayout &&
+                           parameters->eccentricity < 0.0;
+  const double eccFactor = layoutCause ? -(1.0 / (parameters->eccentricity + 1.0)) : 0.0;
+  const double angleStep = kPi * 2.0 / orbiters;
   for (OrbitRow& row : rows) {
     OrbitErrorInput error;
     error.positionError = row.positionError;
@@ -160,6 +168,17 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
     error.axisRatio = row.distance > 0.0 ? referenceAxisFile / row.distance : 0.0;
     error.energyRatio = row.energyRatio;
     row.tolerance = orbitTolerance(error);
+    // body 2 is the pericentre state written directly; body p + 2 the state at anomaly
+    // p * angleStep
+    if (layoutCause && row.body > 2) {
+      const LayoutStateError layout =
+          keplerLayoutError(eccFactor, std::cos(static_cast<double>(row.body - 2) * angleStep));
+      error.positionError += layout.position;
+      error.velocityError += layout.velocity;
+      row.layoutTolerance = orbitTolerance(error);
+    } else {
+      row.layoutTolerance = row.tolerance;
+    }
   }
   if (parameters == nullptr) {
     // the median body's own tolerance, for the reference it gives
@@ -168,6 +187,7 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
   }
 
   ProblemGroup offOrbit;
+  ProblemGroup offOrbitByLayout;  // within what the layout's own formulas may lose
   int worstAxis = 0;
   int worstEccentricity = 0;
   double smallestAxisTolerance = std::numeric_limits<double>::infinity();
@@ -200,12 +220,18 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
     const bool axisOk = std::fabs(inverseAxisDeviation) <= axisTolerance;
     const bool eccentricityOk = std::fabs(row.eccentricityDeviation) <= eccentricityTolerance;
     if (!axisOk || !eccentricityOk) {
-      offOrbit.add(bodyName(row.body) +
-                   " is off its orbit: a = " + formatGeneral(row.semiMajorAxisAu, 12) +
-                   " AU (a0/a - 1 = " + small(inverseAxisDeviation) + ", tolerance " +
-                   small(axisTolerance) + "), e = " + formatGeneral(row.eccentricity, 12) +
-                   " (e - e0 = " + small(row.eccentricityDeviation) + ", tolerance " +
-                   small(eccentricityTolerance) + ")");
+      const bool byLayout =
+          layoutCause &&
+          std::fabs(inverseAxisDeviation) <= row.layoutTolerance.axis + referenceAxisError &&
+          std::fabs(row.eccentricityDeviation) <=
+              row.layoutTolerance.eccentricity + referenceEccentricityError;
+      (byLayout ? offOrbitByLayout : offOrbit)
+          .add(bodyName(row.body) +
+               " is off its orbit: a = " + formatGeneral(row.semiMajorAxisAu, 12) +
+               " AU (a0/a - 1 = " + small(inverseAxisDeviation) + ", tolerance " +
+               small(axisTolerance) + "), e = " + formatGeneral(row.eccentricity, 12) +
+               " (e - e0 = " + small(row.eccentricityDeviation) + ", tolerance " +
+               small(eccentricityTolerance) + ")");
     }
   }
   auto range = [](double low, double high) {
@@ -235,6 +261,19 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
     found.warn("the file's 16 digits fix the orbit of " + bodyName(loosestBody) +
                " only to |a0/a - 1| within " + small(largestAxisTolerance) +
                ": it starts close to the central body, far from the barycentre or near e = 1");
+  }
+  if (!offOrbitByLayout.empty()) {
+    const int count = offOrbitByLayout.size();
+    offOrbitByLayout.moveInto(found.problems);
+    found.problem(
+        std::string(count == 1 ? "the cause of the orbit above"
+                               : "the cause of the " + std::to_string(count) + " orbits above") +
+        ": near e = -1 the Kepler-orbit layout takes each body's distance from the conic "
+        "equation r = rp / ((f + 1) cos(nu) - f) and its radial speed from "
+        "sqrt((f + 1)^2 - (rp/r + f)^2) vp with f = -1/(1 + e) = " +
+        formatGeneral(eccFactor, 4) +
+        ", differences of terms much larger than themselves, so the run's own rounding leaves "
+        "bodies off their orbit (not the file's digits)");
   }
   offOrbit.moveInto(found.problems);
   return found;

@@ -62,18 +62,18 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
     found.problem("the parameter file gives " + std::to_string(p.orbiterCount) +
                   " orbiting bodies, the file holds " + std::to_string(orbiters));
   }
+  // Every tolerance here: tolerances.h.
   const TrailerRecord& t = input.data->trailer;
-  compare(found, "the mass unit (trailer value 3)", t.massUnit, p.totalMass, kDigitError, true,
-          "totalMass", formatGeneral(p.totalMass, 16) + " kg = the mass unit");
-  // body 1: (M f) / M, two roundings; body i: (M - M f) / N / M, where M f may lose 2^-53 M
+  compare(found, "the mass unit (trailer value 3)", t.massUnit, p.totalMass, kMassUnitTolerance,
+          true, "totalMass", formatGeneral(p.totalMass, 16) + " kg = the mass unit");
   const double f = p.centralMassFraction;
-  compare(found, "the mass of body 1", bodies[0].mass, f, (kDigitError + 4.0 * kRoundoff) * f,
-          false, "centralMassFraction", formatGeneral(f, 16) + " = the mass of body 1");
+  compare(found, "the mass of body 1", bodies[0].mass, f, centralMassTolerance(f), false,
+          "centralMassFraction", formatGeneral(f, 16) + " = the mass of body 1");
   if (orbiters >= 1 && p.orbiterCount == orbiters) {
     const double share = (1.0 - f) / p.orbiterCount;
     compare(found, "the mass of an orbiting body", bodies[1].mass, share,
-            ((1.0 - f) * (kDigitError + 4.0 * kRoundoff) + 2.0 * kRoundoff) / p.orbiterCount, false,
-            "(1 - fraction) / N", formatGeneral(share, 16) + " = each orbiting mass");
+            orbiterMassTolerance(f, p.orbiterCount), false, "(1 - fraction) / N",
+            formatGeneral(share, 16) + " = each orbiting mass");
   }
   found.line("semiMajorAxisAu", formatGeneral(p.semiMajorAxisAu, 16) + ": see Orbits");
   found.line("eccentricity", formatGeneral(p.eccentricity, 16) + ": see Orbits" +
@@ -81,12 +81,8 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
                                                          "at the far end)"
                                                        : ""));
   if (density.density > 0.0 && units.valid) {
-    // the run's real-power cube root leaves the factor x^(2^-54), x about r^3 (tolerances.h);
-    // around it the 16 digits of m, r^3, M and L^3 and a few roundings
     const double si = density.density * (t.massUnit / t.lengthUnit) / t.lengthUnit / t.lengthUnit;
-    const double tolerance = 3.0 * kCubeRootExponentGap * std::fabs(std::log(density.radius)) +
-                             8.0 * kDigitError + 24.0 * kRoundoff +
-                             tinyRadiusError(density.radius);
+    const double tolerance = parameterDensityTolerance(density.radius);
     compare(found, "the density the radii give (kg/m^3)", si, p.bodyDensity, tolerance, true,
             "bodyDensity", formatGeneral(p.bodyDensity, 16) + " kg/m^3 = the radii's density");
   }
@@ -97,9 +93,7 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
     const double mu = kGravConst * (centralMass + orbiterMass * computeRingSum(p.orbiterCount));
     const double a = kAstroUnit * p.semiMajorAxisAu;
     const double period = 2.0 * kPi * std::sqrt(a * a * a / mu);
-    // the run's period passes 1 - e through a difference and a power 3/2
-    const double tolerance =
-        2.0 * kDigitError + 32.0 * kRoundoff / (1.0 - std::fabs(p.eccentricity));
+    const double tolerance = periodTolerance(p.eccentricity);
     const double ratio = units.timeUnit / (100.0 * period);
     const bool ok = std::fabs(ratio - 1.0) <= tolerance;
     found.line("initial period", formatGeneral(period / kSecondsPerYear, 10) +
@@ -112,8 +106,8 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
     }
   }
   compare(found, "the header parameter (header value 17)",
-          input.data->header.reals[kHeaderParameter], p.headerParameter, kDigitError, true,
-          "headerParameter", formatGeneral(p.headerParameter, 16) + " = header value 17");
+          input.data->header.reals[kHeaderParameter], p.headerParameter, kCopiedValueTolerance,
+          true, "headerParameter", formatGeneral(p.headerParameter, 16) + " = header value 17");
   const bool trailerOk = t.trailerParameter == p.trailerParameter;
   found.line("trailerParameter",
              std::to_string(p.trailerParameter) +

@@ -1,10 +1,7 @@
 #include "check/svg_plot.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -237,16 +234,4 @@ std::string renderPlot(const InitialData& data, const std::string& name) {
          "</text>\n";
   svg += "</svg>\n";
   return svg;
-}
-
-std::string writePlot(const std::string& path, const InitialData& data, const std::string& name) {
-  const std::string svg = renderPlot(data, name);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return std::string("cannot be written: ") + std::strerror(errno);
-  const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written) return std::string("cannot be written: ") + std::strerror(writeError);
-  if (!closed) return std::string("cannot be written: ") + std::strerror(errno);
-  return "";
 }

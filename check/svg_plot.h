@@ -15,6 +15,3 @@ double chooseTickStep(double extent, int maxTicksEachSide);
 
 // The self-contained SVG document. `name` titles the picture.
 std::string renderPlot(const InitialData& data, const std::string& name);
-
-// Writes renderPlot to `path`; returns "" or why the file could not be written.
-std::string writePlot(const std::string& path, const InitialData& data, const std::string& name);

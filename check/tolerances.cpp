@@ -1,3 +1,4 @@
+// The tolerances of tolerances.h, which derives each of them.
 #include "check/tolerances.h"
 
 #include <cmath>
@@ -13,6 +14,11 @@ double densityPairTolerance(double radius, double otherRadius) {
          tinyRadiusError(otherRadius);
 }
 
+double parameterDensityTolerance(double radius) {
+  return 3.0 * kCubeRootExponentGap * std::fabs(std::log(radius)) + 8.0 * kDigitError +
+         24.0 * kRoundoff + tinyRadiusError(radius);
+}
+
 OrbitTolerance orbitTolerance(const OrbitErrorInput& input) {
   const double rho = input.positionError;
   const double nu = input.velocityError;
@@ -20,9 +26,23 @@ OrbitTolerance orbitTolerance(const OrbitErrorInput& input) {
   const double q = input.axisRatio;
   const double w = std::fabs(input.energyRatio);
   OrbitTolerance tolerance;
-  // The vis-viva equation is linear in 1/a: the bound holds for a0/a - 1 however large it is,
-  // where one on a/a0 - 1 would break down once the file fixes a only loosely.
   tolerance.axis = 2.0 * q * rho + std::fabs(2.0 * q - 1.0) * (2.0 * nu + m);
   tolerance.eccentricity = w * (4.0 * rho + 5.0 * nu + 2.0 * m) + rho;
   return tolerance;
+}
+
+LayoutStateError keplerLayoutError(double eccFactor, double cosAnomaly) {
+  const double f = eccFactor;
+  const double g = (f + 1.0) * cosAnomaly;
+  const double t = std::fabs(g);
+  const double d = std::fabs(g - f);
+  const double outer = (f + 1.0) * (f + 1.0);
+  const double radicand = std::fabs(outer - g * g);
+  // in roundings, as derived in tolerances.h
+  const double distance = (3.0 * t + d) / d + 1.0;
+  const double shifted = d * (distance + 2.0) + t;
+  const double radicandLoss = 3.0 * outer + 2.0 * t * shifted + g * g + radicand;
+  const double speed =
+      (radicandLoss / 2.0 + 2.0 * radicand + d * d * (distance + 3.0)) / (radicand + d * d);
+  return {distance * kRoundoff, speed * kRoundoff};
 }

@@ -1,6 +1,7 @@
 // kelvara4-check run as a program: on every initial-data file the golden runs and the examples
 // hold, on the shipped example found through its parameter file, and on broken copies of it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -396,6 +397,258 @@ TEST_F(ShippedExample, RefusesOrFailsCsvFilesWithoutLeavingAny) {
   EXPECT_EQ((std::vector<std::string>{"Kelvara4.dat", "ring8.dat", "taken.csv"}), names);
 }
 
+// Every entry of a folder, sorted, with what it is and holds: a file's bytes and permission
+// bits, a link's target, or the kind of a special file.
+std::vector<std::string> folderState(const fs::path& dir) {
+  std::vector<std::string> state;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const fs::path& path = entry.path();
+    std::string item = fs::relative(path, dir).string() + ": ";
+    const fs::file_status status = fs::symlink_status(path);
+    if (fs::is_symlink(status)) {
+      item += "link to " + fs::read_symlink(path).string();
+    } else if (fs::is_regular_file(status)) {
+      item += std::to_string(static_cast<int>(status.permissions())) + " " + readFile(path);
+    } else {
+      item += fs::is_directory(status) ? "folder" : "special file";
+    }
+    state.push_back(item);
+  }
+  std::sort(state.begin(), state.end());
+  return state;
+}
+
+// A picture or a CSV file never lands on a file of the run, however it is named (another
+// spelling, a symbolic link, also one that leads nowhere yet, a hard link), also when the
+// check leaves the parameter file out, nor on the other output; an empty name is a mistake of
+// the command line. Nothing in the folder changes.
+TEST_F(ShippedExample, RefusesOutputsThatLandOnTheRunsFiles) {
+  const fs::path dir = dir_.path();
+  writeFile(dir / "Kelvara4Err", "the report\r\n");
+  fs::create_directory(dir / "sub");
+  fs::create_directory(dir / "run");
+  fs::copy_file(dir / "Kelvara4.dat", dir / "run/Kelvara4.dat");
+  fs::copy_file(dir / "ring8.dat", dir / "run/ring8.dat");
+  fs::create_symlink("Kelvara4Err", dir / "report.csv");
+  fs::create_symlink("file_okf.dat", dir / "override.svg");  // leads to no file yet
+  fs::create_symlink("../Kelvara4.dat", dir / "sub/parameters.svg");
+  fs::create_hard_link(dir / "ring8.dat", dir / "hard.csv");
+  const std::vector<std::string> before = folderState(dir);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::string usage = " (kelvara4-check --help explains the options)\n";
+  const Case cases[] = {
+      {{"--plot", "ring8.dat"},
+       "ring8.dat: is the initial-data file: the picture must not overwrite it\n"},
+      {{"--plot", "sub/../ring8.dat"},
+       "sub/../ring8.dat: is the initial-data file: the picture must not overwrite it\n"},
+      {{"--csv", "hard.csv"},
+       "hard.csv: is the initial-data file: the CSV file must not overwrite it\n"},
+      {{"--no-params", "ring8.dat", "--csv", "Kelvara4.dat"},
+       "Kelvara4.dat: is Kelvara4.dat, a run's parameter file: the CSV file must not overwrite "
+       "it\n"},
+      {{"--no-params", "ring8.dat", "--plot", "sub/parameters.svg"},
+       "sub/parameters.svg: is Kelvara4.dat, a run's parameter file: the picture must not "
+       "overwrite it\n"},
+      {{"--csv", "Kelvara4Err"},
+       "Kelvara4Err: is Kelvara4Err, a run's report: the CSV file must not overwrite it\n"},
+      {{"--csv", "report.csv"},
+       "report.csv: is Kelvara4Err, a run's report: the CSV file must not overwrite it\n"},
+      {{"--plot", "file_okf.dat"},
+       "file_okf.dat: is file_okf.dat, a run's override file: the picture must not overwrite "
+       "it\n"},
+      {{"--plot", "override.svg"},
+       "override.svg: is file_okf.dat, a run's override file: the picture must not overwrite "
+       "it\n"},
+      {{"--params", "run/Kelvara4.dat", "--csv", "run/Kelvara4Err"},
+       "run/Kelvara4Err: is Kelvara4Err, a run's report: the CSV file must not overwrite it\n"},
+      {{"--params", "run/Kelvara4.dat", "--plot", "run/Kelvara4.dat"},
+       "run/Kelvara4.dat: is the parameter file: the picture must not overwrite it\n"},
+      {{"--csv", "both.out", "--plot", "./both.out"},
+       "./both.out: is the CSV file too: --plot and --csv must name two files\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult result = runChecker(dir, c.args);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(std::string("kelvara4-check: ") + c.message, result.err);
+    EXPECT_EQ(before, folderState(dir));
+  }
+  const Case usageCases[] = {
+      {{"--csv", ""}, "--csv needs a file name, not an empty one"},
+      {{"--plot", ""}, "--plot needs a file name, not an empty one"},
+      {{"--params", "", "ring8.dat"}, "--params needs a file name, not an empty one"},
+      {{"", "--csv", "x.csv"}, "an empty argument names no initial-data file"},
+  };
+  for (const Case& c : usageCases) {
+    SCOPED_TRACE(c.message);
+    const RunResult result = runChecker(dir, c.args);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(std::string("kelvara4-check: ") + c.message + usage, result.err);
+    EXPECT_EQ(before, folderState(dir));
+  }
+}
+
+// An output goes where its name leads, as the run's own outputs do: through a symbolic link to
+// the file it names (the link stays), into a named pipe or a device in place (neither is
+// replaced by a file), and over a file with its permission bits kept.
+TEST_F(ShippedExample, WritesOutputsWhereTheirNamesLead) {
+  const fs::path dir = dir_.path();
+  const RunResult plain = runChecker(dir, {"--csv", "plain.csv", "--plot", "plain.svg"});
+  ASSERT_EQ(0, plain.status) << plain.err;
+  const std::string csv = readFile(dir / "plain.csv");
+  const std::string svg = readFile(dir / "plain.svg");
+  ASSERT_TRUE(csv.starts_with("body,mass,x,y,z,vx,vy,vz,radius\n"));
+  ASSERT_TRUE(svg.ends_with("</svg>\n"));
+
+  // a link to a file in a folder, and a file of mode 0640
+  fs::create_directory(dir / "out");
+  writeFile(dir / "out/target.csv", "old\n");
+  fs::create_symlink("out/target.csv", dir / "link.csv");
+  writeFile(dir / "kept.svg", "old\n");
+  fs::permissions(dir / "kept.svg", fs::perms(0640));
+  const RunResult linked = runChecker(dir, {"--csv", "link.csv", "--plot", "kept.svg"});
+  EXPECT_EQ(0, linked.status);
+  EXPECT_EQ("", linked.err);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+  EXPECT_EQ(csv, readFile(dir / "out/target.csv"));
+  EXPECT_EQ(svg, readFile(dir / "kept.svg"));
+  EXPECT_EQ(fs::perms(0640), fs::status(dir / "kept.svg").permissions() & fs::perms::mask);
+
+  // a named pipe, its reader already there
+  ASSERT_EQ(0, ::mkfifo((dir / "pipe.csv").c_str(), 0644));
+  const int reader = ::open((dir / "pipe.csv").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const RunResult piped = runChecker(dir, {"--csv", "pipe.csv"});
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  ::close(reader);
+  EXPECT_EQ(0, piped.status);
+  EXPECT_EQ("", piped.err);
+  EXPECT_EQ(csv, received);
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.csv"));
+
+  // a device that takes no byte, through a link: the write fails and says why; the device and
+  // the link stay
+  if (fs::is_character_file("/dev/full")) {
+    fs::create_symlink("/dev/full", dir / "full.svg");
+    const RunResult full = runChecker(dir, {"--plot", "full.svg"});
+    EXPECT_EQ(2, full.status);
+    EXPECT_EQ("kelvara4-check: full.svg: cannot be written: No space left on device\n", full.err);
+    EXPECT_TRUE(fs::is_symlink(dir / "full.svg"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+  // no temporary file is left behind
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+  }
+}
+
+// A file the user may not write is not replaced, and the failure says why; as root that needs
+// the user nobody, since root may write any file.
+TEST_F(ShippedExample, LeavesAReadOnlyFileAsItIs) {
+  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path dir = dir_.path();
+  writeFile(dir / "fixed.csv", "old\n");
+  fs::permissions(dir / "fixed.csv", fs::perms(0444));
+  RunOptions options;
+  options.program = KELVARA4_CHECK_BINARY;
+  options.args = {"--csv", "fixed.csv"};
+  options.unprivileged = true;
+  const RunResult result = runProgramWith(dir, options);
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ("kelvara4-check: fixed.csv: cannot be written: Permission denied\n", result.err);
+  EXPECT_EQ("old\n", readFile(dir / "fixed.csv"));
+  EXPECT_EQ(fs::perms(0444), fs::status(dir / "fixed.csv").permissions() & fs::perms::mask);
+}
+
+// A parameter file of the run from its thirteen values, each from column 60.
+std::string parameterText(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& value : values) text += std::string(59, '.') + value + "\n";
+  return text;
+}
+
+// Whole runs: bodies with mass that overlap are a warning, and the file is consistent; bodies
+// with mass at one place make it inconsistent, naming the pair. kelvara4 notes both.
+TEST(CheckerRun, WarnsOfOverlapsAndRefusesMassesAtOnePlace) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> parameters;
+    const char* note;  // a part of kelvara4's note
+    int status;
+    const char* err;
+    const char* summaryLine;
+  };
+  const Case cases[] = {
+      {"the Kepler-orbit layout with large bodies",
+       {"8", "1.98892E30", "0.5", "1.0", "0.1", "1.0", "0.5", "0.3", "1.0E-5", "4", "0.0",
+        "out.dat", "1"},
+       "both have mass and overlap",
+       0,
+       "",
+       "  bodies 4 and 8 overlap at the start: their distance is 0.254 x the sum of their radii "
+       "(31 pairs overlap)\n"},
+      {"the pericentre layout without tilt",
+       {"6", "1.98892E30", "0.9", "1.0", "0.1", "0.3", "0.0", "0.3", "1000.0", "0", "0.0",
+        "out.dat", "1"},
+       "both have mass and start at the same place",
+       1,
+       "kelvara4-check: out.dat: bodies 4 and 5 have mass and start at the same place: their "
+       "potential energy is infinite (2 pairs in all)\n",
+       "  potential energy W          -infinite: bodies 4 and 5 have mass and the same place\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.path() / "Kelvara4.dat", parameterText(c.parameters));
+    const RunResult run = runProgram(dir.path());
+    ASSERT_EQ(0, run.status);
+    EXPECT_NE(std::string::npos, run.err.find(c.note)) << run.err;
+    const RunResult result = runChecker(dir.path(), {});
+    EXPECT_EQ(c.status, result.status);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_TRUE(hasLine(result.out, c.summaryLine)) << result.out;
+  }
+}
+
+// The orbit table keeps a blank between its columns whatever their values: a semi-major axis
+// of 1e-6 AU with 14 digits in exponent form is wider than its column.
+TEST(CheckerRun, KeepsTheOrbitTableColumnsApart) {
+  TempDir dir;
+  writeFile(dir.path() / "Kelvara4.dat",
+            parameterText({"30", "1.98892E30", "0.5", "1.0E-6", "0.999", "0.3", "0.2", "0.3",
+                           "1000.0", "4", "0.0", "out.dat", "1"}));
+  ASSERT_EQ(0, runProgram(dir.path()).status);
+  const RunResult result = runChecker(dir.path(), {});
+  const std::vector<std::string> lines = linesOf(result.out);
+  const auto header =
+      std::find(lines.begin(), lines.end(),
+                "   body      r (AU)            a (AU)   a/a0 - 1                 e     e - e0\n");
+  ASSERT_NE(lines.end(), header) << result.out;
+  int rows = 0;
+  for (auto line = header + 1; line != lines.end() && !line->starts_with("  largest"); ++line) {
+    if (line->starts_with("    ... ") || *line == "  the extremes:\n") continue;
+    SCOPED_TRACE(*line);
+    std::istringstream fields(*line);
+    int body = 0;
+    double distance = 0.0, axis = 0.0, axisDeviation = 0.0, e = 0.0, eDeviation = 0.0;
+    std::string rest;
+    fields >> body >> distance >> axis >> axisDeviation >> e >> eDeviation;
+    ASSERT_FALSE(fields.fail());
+    EXPECT_FALSE(fields >> rest);
+    EXPECT_NEAR(1e-6, axis, 1e-15);
+    EXPECT_NEAR(0.999, e, 1e-12);
+    ++rows;
+  }
+  EXPECT_EQ(2 * 10 + 1, rows);
+}
+
 TEST(CheckerRun, TellsItsVersion) {
   TempDir dir;
   const RunResult result = runChecker(dir.path(), {"--version"});
@@ -411,6 +664,14 @@ TEST(CheckerRun, ExplainsItsCommandLine) {
   EXPECT_TRUE(help.out.starts_with(
       "Usage: kelvara4-check [--params FILE | --no-params] [--plot PICTURE.svg]\n"
       "                      [--csv FILE [--si]] [DATAFILE]\n"));
+
+  // The tolerances are summarised; their list is in the README and their derivation in the
+  // sources, each written once.
+  EXPECT_NE(std::string::npos,
+            help.out.find("README.md, \"Checking an initial-data file\" (installed in\n"
+                          "share/doc/kelvara4/), lists them; check/tolerances.h in the sources "
+                          "derives each.\n"));
+  EXPECT_EQ(std::string::npos, help.out.find("8u + 25 eps"));
 
   struct Case {
     std::vector<std::string> args;
