@@ -119,7 +119,6 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
   // would overstate it.
   if (run.layoutMode != kKeplerOrbitLayout || !(run.eccentricity < 0.0)) return {};
   const double f = run.eccFactor;
-  const double e = std::fabs(run.eccentricity);
   const double turnRoundings = kTurnRoundingsPerOrbiter * run.orbiterCount + kFixedRoundings;
   double worstShare = 0.0;  // of the formulas' roundings in a body's orbit, against the turns'
   double worstState = 0.0;  // the formulas' roundings of that body's state
@@ -131,8 +130,8 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
   //     the roundings of both squares and of rp / r against the squared speed,
   //     radicand + d^2 (the transverse speed is d vp), halved by the root.
   // The orbit recovered from the state weighs them as kelvara4-check's bounds do, with
-  // q = a / r = d / (1 - |e|) and w = v^2 r / mu = 2 - 1/q: a by 2 q and |2 q - 1| twice, e by
-  // w 4 + 1 and w 5.
+  // q = a / r = d / (1 - e) (rp = a (1 - e), the far end for e < 0) and w = v^2 r / mu =
+  // 2 - 1/q: a by 2 q and |2 q - 1| twice, e by w 4 + 1 and w 5.
   for (int slot = 2; slot <= run.orbiterCount; ++slot) {
     const double c = std::cos(static_cast<double>(slot - 1) * run.angleStep);
     const double d = (f + 1.0) * c - f;
@@ -142,7 +141,7 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
     const double distance = terms / std::fabs(d);
     const double speed = (outer + inner + std::fabs((f + 1.0) * c) * terms) /
                          (2.0 * (std::fabs(outer - inner) + d * d));
-    const double q = std::fabs(d) / (1.0 - e);
+    const double q = std::fabs(d) / (1.0 - run.eccentricity);
     const double w = std::fabs(2.0 - 1.0 / q);
     const double axisShare = (2.0 * q * distance + std::fabs(2.0 * q - 1.0) * 2.0 * speed) /
                              ((2.0 * q + std::fabs(2.0 * q - 1.0) * 2.0) * turnRoundings);

@@ -109,7 +109,8 @@ TEST(WholeFiles, BlankRecordNamesAreCheckedAsTheyAreOpened) {
 
 // A name longer than the limit is refused, never cut to a name that may be another file.
 TEST(WholeFiles, NameLongerThanTheLimitIsRefused) {
-  const std::string folder = "results/" + std::string(243, 'r');
+  std::string folder = "results/";
+  folder.append(243, 'r');
   const std::string kept = folder + "/out.dat";  // 259 characters
   const std::string longer = kept + ".new";      // 263 characters
   ASSERT_EQ(259u, kept.size());
