@@ -12,18 +12,6 @@
 
 namespace {
 
-LayoutString layoutOf(const ParameterRecord& record) {
-  switch (record.kind) {
-    case FieldKind::Integer:
-      return kIntegerRecordLayout;
-    case FieldKind::Real:
-      return kRealRecordLayout;
-    case FieldKind::Text:
-      break;
-  }
-  return kTextRecordLayout;
-}
-
 // A value near `value`, rounded to fewer significant digits, whose text fits `width` columns,
 // in that text; the most digits that fit win. Empty when not even one digit fits.
 std::string nearestFittingText(double value, int width) {
@@ -129,16 +117,10 @@ std::vector<std::string> readBackProblems(std::string_view text, const Parameter
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
 
-    FieldTarget target;
-    if (record.integer != nullptr) target.integer = &(read.*record.integer);
-    if (record.real != nullptr) target.real = &(read.*record.real);
-    if (record.text != nullptr) {
-      target.text = (read.*record.text).data();
-      target.textLength = kNameLength;
-    }
+    const FieldTarget target = recordTarget(record, read);
     FieldReport& field = report.fields[record.number - 1];
-    if (convertFixedRecord(line, layoutOf(record), std::span(&target, 1), std::span(&field, 1)) !=
-        IoStatus::Ok) {
+    if (convertFixedRecord(line, recordLayout(record), std::span(&target, 1),
+                           std::span(&field, 1)) != IoStatus::Ok) {
       problems.push_back(recordName + ", " + quoteText(field.text) + " does not convert");
       return problems;
     }

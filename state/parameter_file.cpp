@@ -6,9 +6,7 @@
 
 #include "textio/number_text.h"
 
-namespace {
-
-LayoutString layoutOf(const ParameterRecord& record) {
+LayoutString recordLayout(const ParameterRecord& record) {
   switch (record.kind) {
     case FieldKind::Integer:
       return kIntegerRecordLayout;
@@ -20,7 +18,7 @@ LayoutString layoutOf(const ParameterRecord& record) {
   return kTextRecordLayout;
 }
 
-FieldTarget targetOf(const ParameterRecord& record, Parameters& values) {
+FieldTarget recordTarget(const ParameterRecord& record, Parameters& values) {
   FieldTarget target;
   if (record.integer != nullptr) target.integer = &(values.*record.integer);
   if (record.real != nullptr) target.real = &(values.*record.real);
@@ -30,6 +28,8 @@ FieldTarget targetOf(const ParameterRecord& record, Parameters& values) {
   }
   return target;
 }
+
+namespace {
 
 const char* describeProblem(FieldProblem problem) {
   switch (problem) {
@@ -84,10 +84,10 @@ std::string quoteText(std::string_view text) {
 ParameterFileReport readParameterRecords(FileChannel& channel, Parameters& values) {
   ParameterFileReport report;
   for (const ParameterRecord& record : kParameterRecords) {
-    const FieldTarget target = targetOf(record, values);
+    const FieldTarget target = recordTarget(record, values);
     FieldReport& field = report.fields[record.number - 1];
     const IoStatus status =
-        readFixedRecord(channel, layoutOf(record), std::span(&target, 1), std::span(&field, 1));
+        readFixedRecord(channel, recordLayout(record), std::span(&target, 1), std::span(&field, 1));
     if (status == IoStatus::Ok) continue;
     report.failedRecord = record.number;
     if (channel.error.failed()) {
