@@ -418,9 +418,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   check(!errLines.empty(), child, "exit status 1 without a message");
   if (startsWith(errLines[0], "kelvara4: run refused: ")) {
-    // Each line names what is wrong: a parameter by its record, a result, or the file name.
+    // Each line names what is wrong: a parameter by its record (or two that go together by
+    // theirs), a result, or the file name.
     for (const std::string& line : errLines) {
       check(startsWith(line, "kelvara4: run refused: parameter file record ") ||
+                startsWith(line, "kelvara4: run refused: parameter file records ") ||
                 startsWith(line, "kelvara4: run refused: the result ") ||
                 startsWith(line, "kelvara4: run refused: the initial-data file name "),
             child, "a refusal line that names no cause: " + line);
