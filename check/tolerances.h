@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "state/constants.h"
+
 // How far an initial-data file may stray from exact arithmetic. Every tolerance of the checker
 // is derived here, once, beside the function or constant the sections call; the sections only
 // point back to this file.
@@ -186,7 +188,7 @@ constexpr double kCopiedValueTolerance = kDigitError;
 // Relative error of the state of an orbiting body about the central body that the run's
 // construction leaves, before the file's rounding.
 inline double constructionError(int orbiterCount) {
-  return (8.0 * orbiterCount + 24.0) * kRoundoff;
+  return constructionRoundings(orbiterCount) * kRoundoff;
 }
 
 // Relative error of a body's position (or velocity) about the central body: `own` and

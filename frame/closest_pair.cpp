@@ -59,8 +59,8 @@ bool allFinite(const SlotVectors& position, int firstBody, int lastBody) {
   return true;
 }
 
-// The axis along which bodies firstBody to lastBody spread widest: the one that leaves the
-// fewest pairs to look at (any axis gives the same result).
+}  // namespace
+
 int widestAxis(const SlotVectors& position, int firstBody, int lastBody) {
   int widest = 1;
   double widestSpread = -1.0;
@@ -78,8 +78,6 @@ int widestAxis(const SlotVectors& position, int firstBody, int lastBody) {
   }
   return widest;
 }
-
-}  // namespace
 
 void findClosestPair(RunState& run) {
   const int n = run.orbiterCount;

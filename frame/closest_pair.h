@@ -13,3 +13,8 @@
 // distance of the last ordered pair tested, (N+1, N), and is left alone when N < 2.
 // REQUIRES: 0 <= orbiterCount <= kMaxOrbiters.
 void findClosestPair(RunState& run);
+
+// The axis (1 to 3) along which bodies firstBody to lastBody spread widest: sorted along it,
+// the bodies leave the fewest pairs to compare for a search that passes over pairs farther
+// apart along one axis than it looks. REQUIRES: firstBody <= lastBody.
+int widestAxis(const SlotVectors& position, int firstBody, int lastBody);

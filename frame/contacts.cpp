@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "frame/closest_pair.h"
 #include "textio/free_format_writer.h"
 
 namespace {
@@ -61,27 +62,6 @@ void addPair(const RunState& run, int i, int j, MassContacts& contacts) {
   ++pairs->pairs;
 }
 
-// The axis along which the bodies first to last spread widest: sorted along it, two bodies
-// farther apart on it than the sum of their radii cannot touch, and the widest axis leaves
-// the fewest pairs to look at.
-int widestAxis(const RunState& run, int first, int last) {
-  int widest = 1;
-  double widestSpread = -1.0;
-  for (int axis = 1; axis <= 3; ++axis) {
-    double low = run.barycentricPosition[first][axis];
-    double high = low;
-    for (int i = first; i <= last; ++i) {
-      low = std::min(low, run.barycentricPosition[i][axis]);
-      high = std::max(high, run.barycentricPosition[i][axis]);
-    }
-    if (high - low > widestSpread) {
-      widestSpread = high - low;
-      widest = axis;
-    }
-  }
-  return widest;
-}
-
 }  // namespace
 
 MassContacts findMassContacts(const RunState& run) {
@@ -96,7 +76,7 @@ MassContacts findMassContacts(const RunState& run) {
   // The orbiting bodies share one mass and one radius: with none, or a massless one, there is
   // nothing more to find.
   if (bodies < 3 || run.bodyMass[2] == 0.0) return contacts;
-  const int axis = widestAxis(run, 2, bodies);
+  const int axis = widestAxis(run.barycentricPosition, 2, bodies);
   // A pair's distance is never less than its distance along the axis (the three squares are
   // not negative, and rounding keeps order); the margin covers the rounding of the square.
   // Coordinates written alike differ by less than a unit of their 16th digit: so that such

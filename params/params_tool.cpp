@@ -9,10 +9,10 @@
 #include "params/own_files.h"
 #include "params/parameter_writer.h"
 #include "params/value_text.h"
-#include "params/whole_file.h"
 #include "state/parameter_file.h"
 #include "state/parameter_table.h"
 #include "textio/file_channel.h"
+#include "textio/output_file.h"
 
 namespace {
 

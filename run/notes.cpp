@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "state/constants.h"
 #include "state/parameter_file.h"
 #include "state/parameter_table.h"
 
@@ -68,13 +69,6 @@ std::string keplerCause(const RunState& run) {
          ", whose turns bring bodies back onto the places of others.";
 }
 
-// The roundings of an orbiting body's state that the run's turns may leave (a few per turn,
-// and each body takes up to N turns) and the rest of its construction: kelvara4-check allows
-// for these, and may find a body off its orbit when the Kepler-orbit layout's formulas can lose
-// more.
-constexpr double kTurnRoundingsPerOrbiter = 8.0;
-constexpr double kFixedRoundings = 24.0;
-
 }  // namespace
 
 std::vector<std::string> contactNotes(const RunState& run, const MassContacts& contacts) {
@@ -88,7 +82,8 @@ std::vector<std::string> contactNotes(const RunState& run, const MassContacts& c
         "coordinates alike): their potential energy is infinite and no integrator can start "
         "from this file; " +
         std::to_string(pairs.pairs) +
-        (pairs.pairs == 1 ? " pair of bodies with mass starts" : " pairs of bodies with mass start") +
+        (pairs.pairs == 1 ? " pair of bodies with mass starts"
+                          : " pairs of bodies with mass start") +
         " at the same place.";
     note.append(" ").append(pericentre ? pericentreCause(run) : keplerCause(run));
     notes.push_back(note);
@@ -119,7 +114,9 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
   // would overstate it.
   if (run.layoutMode != kKeplerOrbitLayout || !(run.eccentricity < 0.0)) return {};
   const double f = run.eccFactor;
-  const double turnRoundings = kTurnRoundingsPerOrbiter * run.orbiterCount + kFixedRoundings;
+  // What the run's turns and the rest of the construction may leave, which kelvara4-check
+  // allows for: beyond it the checker may find a body off its orbit.
+  const double turnRoundings = constructionRoundings(run.orbiterCount);
   double worstShare = 0.0;  // of the formulas' roundings in a body's orbit, against the turns'
   double worstState = 0.0;  // the formulas' roundings of that body's state
   int worstBody = 0;

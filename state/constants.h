@@ -9,3 +9,9 @@ constexpr double kSecondsPerDay = 86400.0;      // s
 constexpr double kPairSearchStart = 1.0e99;     // start of the closest-pair minimum, m
 constexpr double kThreeHalves = 1.5;            // exponent of the period formula
 constexpr double kOneThird = 1.0 / 3.0;         // the double nearest one third
+
+// Roundings (units of 2^-53) of an orbiting body's state, relative, that the run's construction
+// may leave: a few per turn, up to one turn per orbiting body, and a few for the rest of the
+// construction. kelvara4-check allows for them; the run notes a layout whose own formulas may
+// lose more.
+constexpr double constructionRoundings(int orbiterCount) { return 8.0 * orbiterCount + 24.0; }

@@ -189,7 +189,10 @@ std::string impliedDecimalNote(const ParameterRecord& record, const FieldReport&
     // The digits as written would be refused: the value read is probably the one meant.
     note += withUnit(meant, record.unit) + " would be outside the valid range (" +
             record.range + ")";
-    if (!readSpelling.empty()) note += "; write " + readSpelling + " to say " + withUnit(read, record.unit) + " with a decimal point";
+    if (!readSpelling.empty()) {
+      note += "; write " + readSpelling + " to say " + withUnit(read, record.unit) +
+              " with a decimal point";
+    }
     return note;
   }
   if (meantSpelling.empty()) {
@@ -198,7 +201,9 @@ std::string impliedDecimalNote(const ParameterRecord& record, const FieldReport&
   } else {
     note += "write " + meantSpelling + " for " + withUnit(meant, record.unit);
   }
-  if (!readSpelling.empty()) note += ", or " + readSpelling + " to keep " + withUnit(read, record.unit);
+  if (!readSpelling.empty()) {
+    note += ", or " + readSpelling + " to keep " + withUnit(read, record.unit);
+  }
   return note;
 }
 

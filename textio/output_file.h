@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "textio/io_status.h"
 
@@ -43,6 +44,14 @@ IoError commitOutputs();
 
 // Removes every temporary file not yet renamed over its name. Called by every stop.
 void discardOutputs();
+
+// Writes `text` to the file `name`, byte for byte (no line ends added), whole or not at all:
+// opened as openOutputFile opens it, then put in place by commitOutputs. REQUIRES:
+// prepareForOutputs was called, and no other output is pending. Returns the first failure
+// ("open", "write", "close" or "replace", with the system's reason); the file under the name is
+// then as it was (a named pipe or a device may have taken part of the text), and no temporary
+// file is left.
+IoError writeWholeFile(const std::string& name, std::string_view text);
 
 // Prepares the process for writing outputs: a signal that ends the process and can be caught
 // (SIGHUP, SIGINT, SIGTERM, SIGUSR1, the real-time signals, ...) puts back any output already
