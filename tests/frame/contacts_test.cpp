@@ -130,3 +130,23 @@ TEST(FindMassContacts, FindsWhatComparingEveryPairFinds) {
     EXPECT_GT(findMassContacts(*run).samePlace.pairs, exactlyZero);
   }
 }
+
+// Two bodies with mass whose coordinates differ in the last bit only are written at one place,
+// however small their radii: the sweep along the axis still reaches from one to the other.
+TEST(FindMassContacts, BodiesWrittenAlikeAreAtOnePlaceWhateverTheirRadii) {
+  auto run = std::make_unique<RunState>();
+  run->bodyCount = 3;
+  run->lengthUnit = 1.0;
+  run->bodyMass[2] = 0.5;
+  run->bodyMass[3] = 0.5;
+  run->barycentricPosition[2] = {1.0, 0.0, 0.0};
+  run->barycentricPosition[3] = {std::nextafter(1.0, 2.0), 0.0, 0.0};
+  run->bodyRadius[2] = 1e-20;
+  run->bodyRadius[3] = 1e-20;
+  run->minPairDistance = std::nextafter(1.0, 2.0) - 1.0;
+  const MassContacts found = findMassContacts(*run);
+  const MassContacts literal = findMassContactsLiterally(*run);
+  EXPECT_EQ(1, literal.samePlace.pairs);
+  EXPECT_EQ(literal.samePlace.pairs, found.samePlace.pairs);
+  EXPECT_EQ(literal.samePlace.distance, found.samePlace.distance);
+}

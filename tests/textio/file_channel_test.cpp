@@ -94,6 +94,19 @@ TEST(FileChannel, ReadsLineFeedAndCrLfFilesAlike) {
   }
 }
 
+// A CR that ends one read from the file (the channel reads 4 KiB at a time) and the line feed
+// that starts the next still end the record together: the CR is not data.
+TEST(FileChannel, CrLfSplitAcrossTwoReadsEndsTheRecord) {
+  const std::string first(4095, 'x');
+  TempDir dir;
+  const std::string path = dir.file("in.dat");
+  writeFile(path, first + "\r\nnext\r\n");
+  FileChannel file;
+  ASSERT_EQ(IoStatus::Ok, openExisting(file, 1, path));
+  EXPECT_EQ((std::vector<std::string>{first, "next"}), readAll(file));
+  EXPECT_FALSE(closeChannel(file).failed());
+}
+
 TEST(FileChannel, KeepsCarriageReturnInsideARecord) {
   const std::string bytes = "x\ry\r\r\n";
   FileChannel channel;
