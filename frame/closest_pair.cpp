@@ -86,7 +86,6 @@ void findClosestPair(RunState& run) {
   const SlotVectors& position = run.bodyState[kPosition];
   const int last = n + 1;
   run.distance23 = pairDistance(position, 2, 3);
-  run.pairDistance = pairDistance(position, last, n);
 
   Closest closest{run.minPairDistance};
   if (!allFinite(position, 2, last)) {

@@ -9,8 +9,7 @@
 // minPairDistance >= its distance: among equal distances the last ordered pair wins (so
 // minPairFirst > minPairSecond), a NaN distance never replaces the minimum, and no pair is
 // taken whose distance exceeds the minPairDistance the search starts from (it is not reset
-// here). distance23 is set when N >= 2; pairDistance ends, as after that loop, as the
-// distance of the last ordered pair tested, (N+1, N), and is left alone when N < 2.
+// here). distance23 is set when N >= 2.
 // REQUIRES: 0 <= orbiterCount <= kMaxOrbiters.
 void findClosestPair(RunState& run);
 

@@ -67,9 +67,6 @@ struct RunState : Parameters {
   // --- Placement ----------------------------------------------------------------------------
   StateTable bodyState{};   // (kind, body, axis): physical state, m and m/s
   StateTable workState{};   // (kind, slot, axis): scratch of the placement
-  int32_t altSign = 0;      // (-1)^k of the current slot
-  int32_t shiftTop = 0;     // highest slot the current shift pass may read
-  Vec3 rotated{};           // result of the current rotation step
   double retroSpeed = 0.0;  // -periSpeed, start speed of the second chain
   double anomaly = 0.0;     // true anomaly of the current slot, rad
   double cosAnomaly = 0.0;
@@ -107,7 +104,6 @@ struct RunState : Parameters {
   OneBased<double, 9> headerZero{};
 
   // --- Closest pair (metres) ----------------------------------------------------------------
-  double pairDistance = 0.0;
   double distance23 = 0.0;
   double minPairDistance = 0.0;
   int32_t minPairFirst = 0;

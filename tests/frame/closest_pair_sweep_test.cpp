@@ -28,12 +28,11 @@ struct PairResult {
   int second = 0;
   uint64_t distance = 0;
   uint64_t distance23 = 0;
-  uint64_t lastDistance = 0;
 };
 
 PairResult resultOf(const RunState& run) {
   return {run.minPairFirst, run.minPairSecond, std::bit_cast<uint64_t>(run.minPairDistance),
-          std::bit_cast<uint64_t>(run.distance23), std::bit_cast<uint64_t>(run.pairDistance)};
+          std::bit_cast<uint64_t>(run.distance23)};
 }
 
 // Every ordered pair (i, j), j != i, one square root each, the pair taken whenever the
@@ -41,7 +40,6 @@ PairResult resultOf(const RunState& run) {
 PairResult literalSearch(const RunState& run) {
   PairResult r;
   double minimum = run.minPairDistance;
-  double distance = 0.0;
   for (int i = 2; i <= run.orbiterCount + 1; ++i) {
     for (int j = 2; j <= run.orbiterCount + 1; ++j) {
       if (j == i) continue;
@@ -50,7 +48,7 @@ PairResult literalSearch(const RunState& run) {
       const double dx = b[1] - a[1];
       const double dy = b[2] - a[2];
       const double dz = b[3] - a[3];
-      distance = std::sqrt((dz * dz + dy * dy) + dx * dx);
+      const double distance = std::sqrt((dz * dz + dy * dy) + dx * dx);
       if (i == 2 && j == 3) r.distance23 = std::bit_cast<uint64_t>(distance);
       if (minimum >= distance) {
         minimum = distance;
@@ -60,7 +58,6 @@ PairResult literalSearch(const RunState& run) {
     }
   }
   r.distance = std::bit_cast<uint64_t>(minimum);
-  r.lastDistance = std::bit_cast<uint64_t>(distance);
   return r;
 }
 
@@ -75,7 +72,6 @@ void expectSameAsLiteral(RunState& run) {
   EXPECT_EQ(expected.second, found.second);
   EXPECT_EQ(expected.distance, found.distance);
   EXPECT_EQ(expected.distance23, found.distance23);
-  EXPECT_EQ(expected.lastDistance, found.lastDistance);
 }
 
 void setOrbiters(RunState& run, const std::vector<Point>& points) {

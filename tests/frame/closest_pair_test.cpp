@@ -28,7 +28,6 @@ struct Point {
 void setBodies(RunState& run, const std::vector<Point>& orbiters, double start) {
   run.orbiterCount = static_cast<int32_t>(orbiters.size());
   run.bodyCount = run.orbiterCount + 1;
-  run.pairDistance = 0.0;
   run.distance23 = 0.0;
   run.minPairDistance = start;
   run.minPairFirst = 0;
@@ -58,10 +57,10 @@ void findClosestPairLiterally(RunState& run) {
       const double dx = run.bodyState[kPosition][j][1] - run.bodyState[kPosition][i][1];
       const double dy = run.bodyState[kPosition][j][2] - run.bodyState[kPosition][i][2];
       const double dz = run.bodyState[kPosition][j][3] - run.bodyState[kPosition][i][3];
-      run.pairDistance = std::sqrt((dz * dz + dy * dy) + dx * dx);
-      if (i == 2 && j == 3) run.distance23 = run.pairDistance;
-      if (run.minPairDistance >= run.pairDistance) {
-        run.minPairDistance = run.pairDistance;
+      const double distance = std::sqrt((dz * dz + dy * dy) + dx * dx);
+      if (i == 2 && j == 3) run.distance23 = distance;
+      if (run.minPairDistance >= distance) {
+        run.minPairDistance = distance;
         run.minPairFirst = i;
         run.minPairSecond = j;
       }
@@ -71,7 +70,7 @@ void findClosestPairLiterally(RunState& run) {
 
 uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
 
-// Runs both searches on the same bodies and expects the five results bit for bit alike.
+// Runs both searches on the same bodies and expects the four results bit for bit alike.
 void expectSameAsLiteralLoop(const std::vector<Point>& orbiters, double start = kPairSearchStart) {
   // Two runs kept for the whole test program: a run state is large to clear.
   static const std::unique_ptr<RunState> fast = std::make_unique<RunState>();
@@ -85,7 +84,6 @@ void expectSameAsLiteralLoop(const std::vector<Point>& orbiters, double start = 
   EXPECT_EQ(bitsOf(literal->minPairDistance), bitsOf(fast->minPairDistance))
       << literal->minPairDistance << " vs " << fast->minPairDistance;
   EXPECT_EQ(bitsOf(literal->distance23), bitsOf(fast->distance23));
-  EXPECT_EQ(bitsOf(literal->pairDistance), bitsOf(fast->pairDistance));
 }
 
 // Whether the smallest distance is shared by pairs whose squared sums differ, which a search
@@ -185,13 +183,6 @@ TEST(ClosestPair, SingleOrbitingBodyTestsNoPair) {
   EXPECT_EQ(1.0e99, run->minPairDistance);
   EXPECT_EQ(0, run->minPairFirst);
   EXPECT_EQ(0, run->minPairSecond);
-  EXPECT_EQ(0.0, run->pairDistance);
-}
-
-TEST(ClosestPair, LastTestedPairDistanceIsThatOfTheLastTwoBodies) {
-  auto run = makeRun({{0, 0, 0}, {1, 0, 0}, {50, 0, 0}, {53, 4, 0}});
-  findClosestPair(*run);
-  EXPECT_EQ(5.0, run->pairDistance);
 }
 
 TEST(ClosestPair, NeverTakesPairFartherThanStartValue) {
