@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "model/reference_bodies.h"
+
 void setOrbitState(RunState& run, int slot) {
   const double f = run.eccFactor;
   const double rp = run.periDistance;
@@ -157,14 +159,5 @@ void placeKeplerLayout(RunState& run, TurnSteps steps) {
   }
   for (; p <= n; ++p) turnOneBody(run, p);
 
-  for (int axis = 1; axis <= 3; ++axis) {
-    run.bodyState[kPosition][1][axis] = run.zero;
-    run.bodyState[kVelocity][1][axis] = run.zero;
-  }
-  run.bodyState[kPosition][2][1] = run.periDistance;
-  run.bodyState[kPosition][2][2] = run.zero;
-  run.bodyState[kPosition][2][3] = run.zero;
-  run.bodyState[kVelocity][2][1] = run.zero;
-  run.bodyState[kVelocity][2][2] = run.periSpeed;
-  run.bodyState[kVelocity][2][3] = run.zero;
+  placeReferenceBodies(run);
 }
