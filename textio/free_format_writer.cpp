@@ -26,6 +26,8 @@ int copyText(std::string_view from, char* text) {
 
 }  // namespace
 
+namespace {
+
 int writeFreeReal(double value, char* text) {
   if (std::isnan(value)) return copyText("NaN", text);
   if (std::isinf(value)) return copyText(value < 0.0 ? "-Infinity" : "Infinity", text);
@@ -70,73 +72,66 @@ int writeFreeReal(double value, char* text) {
   return static_cast<int>(out - text);
 }
 
-std::string formatFreeReal(double value) {
-  char text[kMaxFreeRealLength];
-  return std::string(text, static_cast<size_t>(writeFreeReal(value, text)));
+}  // namespace
+
+FreeRealText toFreeRealText(double value) {
+  FreeRealText text;
+  text.length = writeFreeReal(value, text.characters);
+  return text;
+}
+
+std::string formatFreeReal(double value) { return std::string(toFreeRealText(value).view()); }
+
+std::string_view RememberedReals::textOf(int position, double value) {
+  assert(position >= 0 && position < kPositions);
+  Entry& entry = entries_[position];
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if (!entry.held || entry.bits != bits) {
+    entry.bits = bits;
+    entry.held = true;
+    entry.text = toFreeRealText(value);
+  }
+  return entry.text.view();
 }
 
 FreeFormatRecord::FreeFormatRecord(FileChannel& channel) : channel_(channel) {}
-
-namespace {
-
-// Right-aligns `length` characters of text in a field of `span` characters.
-void putRightAligned(char* field, int span, const char* text, int length) {
-  std::memset(field, ' ', static_cast<size_t>(span - length));
-  std::memcpy(field + (span - length), text, static_cast<size_t>(length));
-}
-
-}  // namespace
 
 void FreeFormatRecord::addInteger(int value) {
   ++itemPosition_;
   char text[16];
   const auto result = std::to_chars(text, text + sizeof text, value);
   assert(result.ec == std::errc());
-  const int length = static_cast<int>(result.ptr - text);
-  char field[kIntegerSpan];
-  std::memset(field, ' ', sizeof field);
-  std::memcpy(field + kIntegerSpan - length, text, static_cast<size_t>(length));
-  addNumber(field + kIntegerSpan, kIntegerFieldWidth);
+  addNumber(std::string_view(text, static_cast<size_t>(result.ptr - text)), kIntegerFieldWidth);
 }
 
 void FreeFormatRecord::addReal(double value) {
   const int position = itemPosition_++;
-  char text[kMaxFreeRealLength];
-  if (position >= kRememberedPositions) {
-    const int length = writeFreeReal(value, text);
-    char field[kRealSpan];
-    putRightAligned(field, kRealSpan, text, length);
-    addNumber(field + kRealSpan, kRealFieldWidth);
-    return;
+  if (position < RememberedReals::kPositions) {
+    addNumber(remembered_.textOf(position, value), kRealFieldWidth);
+  } else {
+    addNumber(toFreeRealText(value).view(), kRealFieldWidth);
   }
-  RememberedReal& remembered = remembered_[position];
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  if (remembered.length == 0 || remembered.bits != bits) {
-    remembered.bits = bits;
-    remembered.length = writeFreeReal(value, text);
-    putRightAligned(remembered.field, kRealSpan, text, remembered.length);
-  }
-  addNumber(remembered.field + kRealSpan, kRealFieldWidth);
 }
 
 // A number stands right-aligned in its field; after another number the field is one column
 // wider, which gives the separating blank. It goes to a new line unless the room left is
-// strictly larger than its columns, and is never split.
+// strictly larger than its columns, and is never split; a line it starts has no opening blank.
 //   first item 1.0     ->  " " + 7 blanks + "1.000000000000000"   (opening blank, 24 columns)
 //   -2 after a number  ->  9 blanks + "-2"                          (12 columns)
 //   5 after a text     ->  10 blanks + "5"                          (11 columns)
-void FreeFormatRecord::addNumber(const char* fieldEnd, int width) {
+void FreeFormatRecord::addNumber(std::string_view text, int width) {
   const int columns = afterNumber_ ? width + 1 : width;
+  const int length = static_cast<int>(text.size());
+  assert(length <= width);
   afterNumber_ = true;
-  // The owed opening blank, the padding and the text: the end of the field.
-  const int taken = pendingBlanks_ + columns;
-  assert(taken <= width + 2);
-  pendingBlanks_ = 0;
+  appendOwedBlank();
   if (room_ <= columns) handOverLine();
-  assert(lineLength_ + taken <= kLineCapacity);
-  std::memcpy(line_ + lineLength_, fieldEnd - taken, static_cast<size_t>(taken));
-  lineLength_ += taken;
+  // The field's blanks, then the text over its end. Blanking a fixed span past the line's end
+  // is two stores, where blanking just the padding is a call.
+  std::memset(line_ + lineLength_, ' ', kFieldSlack);
+  lineLength_ += columns - length;
+  append(text.data(), length);
   room_ -= columns;
   assert(room_ >= 1);
 }
@@ -150,43 +145,37 @@ void FreeFormatRecord::addText(const char* characters, int length) {
   afterNumber_ = false;
   int remaining = length;
   while (remaining > 0) {
-    // Invariant: room_ >= 1 and pendingBlanks_ is 1 only on a fresh line.
-    assert(room_ >= 1 && pendingBlanks_ <= 1);
-    if (room_ > remaining) {
-      appendPendingBlanks();
-      append(characters, remaining);
-      room_ -= remaining;
-      return;
-    }
-    const int taken = room_;
-    appendPendingBlanks();
+    assert(room_ >= 1);
+    const int taken = std::min(remaining, room_);
+    appendOwedBlank();
     append(characters, taken);
     characters += taken;
     remaining -= taken;
-    handOverLine();
-    pendingBlanks_ = 1;
+    room_ -= taken;
+    if (room_ == 0) {
+      handOverLine();
+      owesBlank_ = true;
+    }
   }
 }
 
 void FreeFormatRecord::finishRecord() {
-  appendPendingBlanks();
+  appendOwedBlank();
   handOverLine();
-  pendingBlanks_ = 1;
+  owesBlank_ = true;
   afterNumber_ = false;
   itemPosition_ = 0;
+}
+
+void FreeFormatRecord::appendOwedBlank() {
+  if (owesBlank_) append(" ", 1);
+  owesBlank_ = false;
 }
 
 void FreeFormatRecord::append(const char* characters, int count) {
   assert(count >= 0 && lineLength_ + count <= kLineCapacity);
   std::memcpy(line_ + lineLength_, characters, static_cast<size_t>(count));
   lineLength_ += count;
-}
-
-void FreeFormatRecord::appendPendingBlanks() {
-  assert(lineLength_ + pendingBlanks_ <= kLineCapacity);
-  std::memset(line_ + lineLength_, ' ', static_cast<size_t>(pendingBlanks_));
-  lineLength_ += pendingBlanks_;
-  pendingBlanks_ = 0;
 }
 
 void FreeFormatRecord::handOverLine() {

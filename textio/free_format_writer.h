@@ -18,14 +18,39 @@ constexpr int kRealFieldWidth = 24;
 // gives "NaN", "Infinity" or "-Infinity".
 std::string formatFreeReal(double value);
 
-// Room for the longest text formatFreeReal gives: "-", at most seven digits before the point
-// (eight are allowed for, should rounding carry seven nines into a new digit), the point and
-// fifteen digits.
+// Room for the longest text of a real: "-", at most seven digits before the point (eight are
+// allowed for, should rounding carry seven nines into a new digit), the point and fifteen
+// digits.
 constexpr int kMaxFreeRealLength = 1 + 8 + 1 + 15;
 
-// Writes the text of formatFreeReal(value) to `text` and returns its length.
-// REQUIRES: `text` has room for kMaxFreeRealLength characters.
-int writeFreeReal(double value, char* text);
+// The text of formatFreeReal, held without allocating.
+struct FreeRealText {
+  char characters[kMaxFreeRealLength];
+  int length = 0;
+  std::string_view view() const { return {characters, static_cast<size_t>(length)}; }
+};
+FreeRealText toFreeRealText(double value);
+
+// The texts of the reals last written at the first item positions of a statement. A table
+// written one statement per row repeats values down its columns (every orbiting body has the
+// same mass and radius); a real whose bits equal those of the last real at its position reuses
+// that text, which depends on nothing but the bits, so it is converted once.
+class RememberedReals {
+ public:
+  // Item positions remembered: a body record holds fifteen reals.
+  static constexpr int kPositions = 16;
+  // The text of `value`, converted unless the real last given at `position` had its bits.
+  // REQUIRES: 0 <= position < kPositions.
+  std::string_view textOf(int position, double value);
+
+ private:
+  struct Entry {
+    uint64_t bits = 0;  // the value's bit pattern
+    bool held = false;  // text holds the text of a value with those bits
+    FreeRealText text;
+  };
+  Entry entries_[kPositions];
+};
 
 // One free-format write statement on a channel (a file channel or the console). Items are
 // added in order; lines that are full go to the channel as records; finishRecord hands over
@@ -42,41 +67,25 @@ class FreeFormatRecord {
   void finishRecord();
 
  private:
-  // The most characters a number adds to a line: the opening blank, its field and the blank
-  // that separates it from a number before it.
-  static constexpr int kRealSpan = 1 + kRealFieldWidth + 1;
-  static constexpr int kIntegerSpan = 1 + kIntegerFieldWidth + 1;
-  // The field of a real written at one item position of a statement: its text right-aligned
-  // after blanks, kRealSpan characters.
-  struct RememberedReal {
-    uint64_t bits = 0;  // the value's bit pattern
-    int length = 0;     // characters of the text; 0 while nothing is remembered
-    char field[kRealSpan];
-  };
-  // Item positions whose reals are remembered: a body record holds fifteen reals.
-  static constexpr int kRememberedPositions = 16;
   // The opening blank and the full room.
   static constexpr int kLineCapacity = 1 + kFreeFormatRoom;
 
-  // Adds a number whose field of `width` columns ends at `fieldEnd`: its text right-aligned
-  // after blanks, with one more blank before for the opening and one for the separator
-  // (width + 2 characters in all).
-  void addNumber(const char* fieldEnd, int width);
+  // Adds a number's text right-aligned in its field of `width` columns.
+  void addNumber(std::string_view text, int width);
   void append(const char* characters, int count);
+  void appendOwedBlank();
   void handOverLine();
-  void appendPendingBlanks();
 
   FileChannel& channel_;
-  char line_[kLineCapacity];    // characters of the line being built
+  // Room past the line for blanking a whole field at once: the widest field and its
+  // separator.
+  static constexpr int kFieldSlack = kRealFieldWidth + 1;
+  char line_[kLineCapacity + kFieldSlack];  // the line being built, then scratch
   int lineLength_ = 0;          // characters in line_
-  int room_ = kFreeFormatRoom;  // columns still available on the line; always >= 1
-  int pendingBlanks_ = 1;       // blanks owed before the next characters: 1 only while a
-                                // fresh line still owes its opening blank
+  int room_ = kFreeFormatRoom;  // columns still available on the line; >= 1 between items
+  bool owesBlank_ = true;       // a fresh line of the statement still owes its opening blank
+                                // (a line a number wraps onto has none)
   bool afterNumber_ = false;    // the last item was an integer or a real
   int itemPosition_ = 0;        // items added since the statement began
-  // A table written one statement per row repeats values down its columns (every orbiting
-  // body has the same mass and radius). A real whose bits equal those of the last real added
-  // at the same item position (by this object, in any statement) reuses that real's text,
-  // which depends on nothing but the bits, so it is converted once.
-  RememberedReal remembered_[kRememberedPositions];
+  RememberedReals remembered_;
 };

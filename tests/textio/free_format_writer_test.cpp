@@ -275,14 +275,9 @@ TEST(FreeFormatRecord, StartsAfreshAfterFinishRecord) {
 }
 
 TEST(FormatFreeReal, FollowsItsRuleOnRandomDoubles) {
-  char text[kMaxFreeRealLength];
   for (const double value : reference::sampleDoubles(50000)) {
     SCOPED_TRACE(value);
-    const std::string expected = reference::freeRealReference(value);
-    ASSERT_EQ(expected, formatFreeReal(value));
-    const int length = writeFreeReal(value, text);
-    ASSERT_LE(length, kMaxFreeRealLength);
-    ASSERT_EQ(expected, std::string(text, static_cast<size_t>(length)));
+    ASSERT_EQ(reference::freeRealReference(value), formatFreeReal(value));
   }
   // The longest text of the fixed form: seven digits before the point.
   EXPECT_EQ("-9999999.999999998000000", formatFreeReal(-9999999.999999998));
