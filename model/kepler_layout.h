@@ -4,8 +4,8 @@
 
 // How the layout takes its N(N+1)/2 rotation steps. Both ways give the same bits. In lanes,
 // three bodies are turned side by side with a body's position and velocity in the two lanes
-// of one vector: at N = 1000 a whole run takes about a sixth less time and half the
-// instructions. One by one is the plain form that tests hold the lanes against.
+// of one vector (its gain is measured in docs/performance.md). One by one is the plain form
+// that tests hold the lanes against.
 enum class TurnSteps { InLanes, OneByOne };
 
 // The Kepler-orbit layout: bodies spaced evenly in true anomaly on one orbit, body p+2

@@ -152,6 +152,24 @@ TEST(FixedField, WritesWholeRecordWithoutPaddingThroughChannel) {
   EXPECT_EQ(expected + "\r\n" + "   3  .100000D+01\r\n", written);
 }
 
+// Records short enough are built on the stack, longer ones in a string: both write what
+// formatFixedRecord gives.
+TEST(FixedField, WritesShortAndLongRecordsAsFormatted) {
+  const FieldValue values[] = {{true, 42, 0.0}, {false, 0, -2.5}};
+  for (const int skip : {0, 200, 239, 240, 500}) {
+    SCOPED_TRACE(skip);
+    const LayoutItem items[] = {{LayoutItem::Kind::Skip, skip, 0},
+                                {LayoutItem::Kind::Integer, 4, 0},
+                                {LayoutItem::Kind::Real, 13, 6}};
+    std::string written;
+    FileChannel channel;
+    channel.capture = &written;
+    writeFixedRecord(channel, items, values);
+    EXPECT_EQ(formatFixedRecord(items, values) + "\r\n", written);
+    EXPECT_EQ(static_cast<size_t>(skip + 17 + 2), written.size());
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading
 
