@@ -7,6 +7,7 @@
 #include "check/sections.h"
 #include "check/text_number.h"
 #include "check/tolerances.h"
+#include "model/scales.h"
 #include "state/constants.h"
 
 namespace {
@@ -70,12 +71,12 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
   const int orbiters = bodyCount - 1;
   const ParameterValues* parameters = input.parameters;
   found.section("Orbits about the central body");
-  const double ringSum = computeRingSum(orbiters);
+  const double ringSum = ::ringSum(orbiters);
   const double centralMass = bodies[0].mass;
   const double orbiterMass = bodies[1].mass;
   // the generator's gravitational parameter: the central body and the pull of the ring, in
   // the units of the file, where G is units.gravity rather than exactly 1
-  const double mu = (centralMass + orbiterMass * ringSum) * units.gravity;
+  const double mu = orbitGravParam(centralMass, orbiterMass, ringSum, units.gravity);
   found.note("gravitational parameter mu = m1 + m S = " + formatGeneral(centralMass, 10) + " + " +
              formatGeneral(orbiterMass, 10) + " x " + formatGeneral(ringSum, 10));
   found.note("  = " + formatGeneral(mu, 12) + " (G = 1; S the ring sum of " +

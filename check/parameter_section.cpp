@@ -5,6 +5,7 @@
 #include "check/sections.h"
 #include "check/text_number.h"
 #include "check/tolerances.h"
+#include "model/scales.h"
 #include "state/constants.h"
 #include "state/parameter_table.h"
 
@@ -90,7 +91,8 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
     // Kepler's third law for the run's orbit: P = 2 pi sqrt(a^3 / mu), mu = G (Mc + m S)
     const double centralMass = p.totalMass * f;
     const double orbiterMass = (p.totalMass - centralMass) / p.orbiterCount;
-    const double mu = kGravConst * (centralMass + orbiterMass * computeRingSum(p.orbiterCount));
+    const double mu =
+        orbitGravParam(centralMass, orbiterMass, ringSum(p.orbiterCount), kGravConst);
     const double a = kAstroUnit * p.semiMajorAxisAu;
     const double period = 2.0 * kPi * std::sqrt(a * a * a / mu);
     const double tolerance = periodTolerance(p.eccentricity);

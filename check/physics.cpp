@@ -114,15 +114,6 @@ OrbitElements recoverOrbit(const Vector& r, const Vector& v, double mu) {
   return elements;
 }
 
-double computeRingSum(int n) {
-  double ringSum = 0.0;
-  for (int k = 2; k <= n; ++k) {
-    const double angle = (k - 1) * kPi / n;
-    ringSum = 0.25 / std::sin(angle) + ringSum;
-  }
-  return ringSum;
-}
-
 Contacts findContacts(std::span<const Body> bodies) {
   Contacts contacts;
   bool anyRatio = false;

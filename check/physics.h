@@ -76,11 +76,6 @@ struct OrbitElements {
 // REQUIRES: mu > 0 and r not zero.
 OrbitElements recoverOrbit(const Vector& r, const Vector& v, double mu);
 
-// The ring factor of a regular ring of n equal bodies: sum for k = 2..n of
-// 0.25 / sin((k - 1) pi / n), summed in that order; 0 for n below 2. A body of the ring feels
-// the others pull it to the centre with G m^2 (ring factor) / R^2.
-double computeRingSum(int n);
-
 // Close approaches among all pairs of bodies, the central body included.
 struct Contacts {
   // Smallest distance over the sum of the radii, among pairs whose radii add up to more

@@ -2,6 +2,20 @@
 
 #include <cmath>
 
+double ringSum(int orbiterCount) {
+  const double n = static_cast<double>(orbiterCount);
+  double sum = 0.0;
+  for (int k = 2; k <= orbiterCount; ++k) {
+    const double angle = static_cast<double>(k - 1) * kPi / n;
+    sum = 0.25 / std::sin(angle) + sum;
+  }
+  return sum;
+}
+
+double orbitGravParam(double centralMass, double orbiterMass, double ringSum, double gravConst) {
+  return (ringSum * orbiterMass + centralMass) * gravConst;
+}
+
 // Every formula is one statement evaluated in the order and grouping written, so that the
 // last digits depend only on the platform's cosine, sine, square root and real power.
 void computeScales(RunState& run) {
@@ -29,13 +43,7 @@ void computeScales(RunState& run) {
   run.cosDoubleTurn = std::cos(run.doubleTurnAngle);
   run.sinDoubleTurn = std::sin(run.doubleTurnAngle);
 
-  // Radial pull of a regular ring of N equal masses on one of them, in units of G m^2 / R^2:
-  // one quarter of the sum of 1 / sin(j pi / N) for j = 1 .. N-1, summed with j ascending.
-  run.ringSum = 0.0;
-  for (int k = 2; k <= run.orbiterCount; ++k) {
-    const double angle = static_cast<double>(k - 1) * run.pi / n;
-    run.ringSum = 0.25 / std::sin(angle) + run.ringSum;
-  }
+  run.ringSum = ringSum(run.orbiterCount);
 
   run.bodyCount = run.orbiterCount + 1;
   run.firstBody = 1;
@@ -49,7 +57,8 @@ void computeScales(RunState& run) {
   run.semiMajorAxis = run.astroUnit * run.semiMajorAxisAu;
   run.eccFactor = -(1.0 / (run.eccentricity + 1.0));
   run.periDistance = (run.eccFactor * 2.0 + 1.0) * run.semiMajorAxis / run.eccFactor;
-  run.negGravParam = -((run.ringSum * run.orbiterMass + run.centralMass) * run.gravConst);
+  run.negGravParam =
+      -orbitGravParam(run.centralMass, run.orbiterMass, run.ringSum, run.gravConst);
   run.periSpeed = std::sqrt(run.negGravParam / (run.periDistance * run.eccFactor));
   run.periodDivisor = std::pow(-(run.eccFactor * 2.0) - 1.0, run.threeHalves) * run.periSpeed;
   run.periodSeconds = -(run.twoPi * run.periDistance * run.eccFactor / run.periodDivisor);

@@ -1,4 +1,5 @@
 #include "check/physics.h"
+#include "model/scales.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ Body makeBody(double m, Vector position, Vector velocity, double radius = 0.0) {
 // that balances the pull of the others: v^2 = m S / r, S the ring sum.
 std::vector<Body> makeRotatingRing(int n, double r) {
   const double m = 1.0 / n;
-  const double speed = std::sqrt(m * computeRingSum(n) / r);
+  const double speed = std::sqrt(m * ringSum(n) / r);
   std::vector<Body> ring;
   for (int k = 0; k < n; ++k) {
     const double angle = 2.0 * kPi * k / n;
@@ -31,22 +32,6 @@ std::vector<Body> makeRotatingRing(int n, double r) {
                             {-speed * std::sin(angle), speed * std::cos(angle), 0.0}));
   }
   return ring;
-}
-
-TEST(RingSum, MatchesClosedForms) {
-  struct Case {
-    int n;
-    double sum;
-  };
-  const Case cases[] = {{1, 0.0},
-                        {2, 0.25},
-                        {3, 1.0 / std::sqrt(3.0)},
-                        {4, (1.0 + 2.0 * std::sqrt(2.0)) / 4.0},
-                        {6, (4.0 + 4.0 / std::sqrt(3.0) + 1.0) / 4.0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.n);
-    EXPECT_NEAR(c.sum, computeRingSum(c.n), 4e-16 * c.n);
-  }
 }
 
 // A circular binary in its barycentric frame: W = -m1 m2 / d, T = -W/2, so -2T/W = 1.

@@ -193,3 +193,19 @@ TEST(ComputeScales, TurnAndTiltAreMultiplesOfTheAngleStep) {
   EXPECT_NEAR(0.0, run->cosDoubleTurn, 1e-15);
   EXPECT_NEAR(1.0, run->sinDoubleTurn, 1e-15);
 }
+
+TEST(RingSum, MatchesClosedForms) {
+  struct Case {
+    int n;
+    double sum;
+  };
+  const Case cases[] = {{1, 0.0},
+                        {2, 0.25},
+                        {3, 1.0 / std::sqrt(3.0)},
+                        {4, (1.0 + 2.0 * std::sqrt(2.0)) / 4.0},
+                        {6, (4.0 + 4.0 / std::sqrt(3.0) + 1.0) / 4.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_NEAR(c.sum, ringSum(c.n), 4e-16 * c.n);
+  }
+}
