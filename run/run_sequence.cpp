@@ -77,6 +77,8 @@ int runProgram(std::span<const std::string> arguments) {
   refuseRunIf(checkResultsFinite(run));
   for (const std::string& note : contactNotes(run, findMassContacts(run))) writeNote(note);
   for (const std::string& note : keplerRoundingNotes(run)) writeNote(note);
+  // A strict run refuses its notes before it asks for a name or writes.
+  refuseNotedRun();
   ArgumentQueue queue{arguments};
   DataFileName dataFile;
   if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {
@@ -84,6 +86,7 @@ int runProgram(std::span<const std::string> arguments) {
   }
   for (const std::string& note : unusedArgumentNotes(queue, dataFile)) writeNote(note);
   refuseRunIf(checkDataFileName(run, dataFile));
+  refuseNotedRun();
 
   stopRunIfFailed(writeInitialData(run, dataFile.name));
   stopRunIfFailed(writeReport(run));
