@@ -235,16 +235,16 @@ ToolOutput writeParameters(const Options& options) {
              "the file would not read back as given (a fault of kelvara4-params): " + problem);
   }
   if (output.status != kStatusDone) return output;
-  if (base.shipped && named.size() < static_cast<size_t>(kRecordCount)) {
-    addNote(output, shippedBaseNote(named));
-  }
 
   if (!options.hasOutput) {
     output.out = file.text;
+  } else if (const IoError error = writeWholeFile(options.outputPath, file.text);
+             error.failed()) {
+    addError(output, kStatusRefused, describeIoError(error));
     return output;
   }
-  if (const IoError error = writeWholeFile(options.outputPath, file.text); error.failed()) {
-    addError(output, kStatusRefused, describeIoError(error));
+  if (base.shipped && named.size() < static_cast<size_t>(kRecordCount)) {
+    addNote(output, shippedBaseNote(named));
   }
   return output;
 }

@@ -43,6 +43,13 @@ const ValueUnit* findValueUnit(const ParameterRecord& record, std::string_view n
   return nullptr;
 }
 
+bool isValueUnit(std::string_view name) {
+  for (const ValueUnit& unit : kValueUnits) {
+    if (findValueUnit(*findParameter(unit.parameter), name) != nullptr) return true;
+  }
+  return false;
+}
+
 std::string describeValueUnits(const ParameterRecord& record) {
   switch (record.kind) {
     case FieldKind::Integer:

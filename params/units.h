@@ -33,6 +33,9 @@ struct ValueUnit {
 // such unit. The record's own unit is found too, with no conversion.
 const ValueUnit* findValueUnit(const ParameterRecord& record, std::string_view name);
 
+// Whether any record takes a unit named `name` (in any case).
+bool isValueUnit(std::string_view name);
+
 // What a record's value is given in, for --help and every refusal:
 //   "AU, or m or km (1 AU = 149597870691 m)", "rad, or deg", "a number without a unit",
 //   "multiples of 2 pi/N, without a unit", "a whole number", "a file name".

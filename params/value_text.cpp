@@ -89,7 +89,8 @@ std::string readRealValueText(const ParameterRecord& record, std::string_view te
   const std::string_view number = text.substr(0, numberEnd);
   std::string_view unitText = text.substr(numberEnd);
   while (!unitText.empty() && unitText.front() == ' ') unitText.remove_prefix(1);
-  if (number.empty() || unitText.empty()) {
+  // "5x": no unit of any record, so a slip in the number rather than a unit not taken here.
+  if (number.empty() || unitText.empty() || !isValueUnit(unitText)) {
     double converted = 0.0;
     const std::string reason = readRealText(text, converted);
     if (reason.empty()) {
