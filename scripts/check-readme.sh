@@ -34,11 +34,18 @@ for block in "$work"/block-*.sh; do
     exit 1
   }
 done
-if python3 -c 'import numpy' 2>/dev/null; then
+python=""
+for candidate in python3 /usr/bin/python3; do
+  if "$candidate" -c 'import numpy' 2>/dev/null; then
+    python=$candidate
+    break
+  fi
+done
+if [ -n "$python" ]; then
   for block in "$work"/block-*.python; do
     [ -e "$block" ] || continue
     echo "check-readme: $(basename "$block")"
-    (cd out && python3 "$block") >"$block.log" 2>&1 || {
+    (cd out && "$python" "$block") >"$block.log" 2>&1 || {
       cat "$block.log"
       echo "check-readme: the Python of $(basename "$block") failed" >&2
       exit 1
@@ -47,6 +54,9 @@ if python3 -c 'import numpy' 2>/dev/null; then
 else
   echo "check-readme: numpy is missing: the Python blocks are passed over"
 fi
+
+# With CHECK_README_SHOW set, what the commands printed.
+if [ -n "${CHECK_README_SHOW:-}" ]; then cat "$work"/block-*.log; fi
 
 changed=$(git status --porcelain)
 if [ -n "$changed" ]; then
