@@ -361,8 +361,9 @@ without notes; when that cannot be, nothing is written.
                     and the value read with its unit; then kelvara4's notes, the values it
                     refuses, or where its read stops. FILE is only read; the override file
                     file_okf.dat is not.
-  --strict          with --explain: fail (status 1) when kelvara4 gives notes on FILE, as
-                    kelvara4 --strict refuses the run
+  --strict          with --explain: fail (status 1) when kelvara4 gives notes on FILE's
+                    records, as kelvara4 --strict refuses the run (what a run finds only once
+                    it computes, such as bodies at one place, kelvara4 --strict refuses itself)
   --help            this text; after --from FILE, with FILE's values in the table
   --version         the program's version
 
