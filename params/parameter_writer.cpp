@@ -132,3 +132,7 @@ std::vector<std::string> readBackProblems(std::string_view text, const Parameter
   for (const std::string& note : parameterNotes(report, read)) problems.push_back(note);
   return problems;
 }
+
+std::string nearestFieldText(const ParameterRecord& record, double value) {
+  return nearestFittingText(value, record.width);
+}

@@ -39,3 +39,8 @@ ParameterFileText formatParameterFile(const Parameters& values);
 // missing or that does not convert, a value read back otherwise, a note the run would give);
 // empty when the run reads exactly `values`, without a note.
 std::vector<std::string> readBackProblems(std::string_view text, const Parameters& values);
+
+// The text nearest `value` that fits the real record's field, rounded to fewer significant
+// digits (the most that fit), as the field holds it: 0.5235987755982988 -> ".5235987756".
+// Empty when not even one digit fits. REQUIRES: a real record.
+std::string nearestFieldText(const ParameterRecord& record, double value);

@@ -1,9 +1,11 @@
 #include "params/value_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include "params/default_parameters.h"
+#include "params/units.h"
 #include "state/parameter_file.h"
 
 namespace {
@@ -78,6 +80,44 @@ std::string readRealText(std::string_view text, double& value) {
   return "";
 }
 
+std::string readRealValueText(const ParameterRecord& record, std::string_view text,
+                              double& value, std::string& unit) {
+  // "30deg" -> "30" and "deg": the longest beginning that is a number, then the unit. The
+  // letters D and E end a number only when digits follow them ("5deg" is 5 and "deg").
+  size_t numberEnd = text.size();
+  while (numberEnd > 0 && !isDecimalNumber(text.substr(0, numberEnd))) --numberEnd;
+  const std::string_view number = text.substr(0, numberEnd);
+  std::string_view unitText = text.substr(numberEnd);
+  while (!unitText.empty() && unitText.front() == ' ') unitText.remove_prefix(1);
+  // "5x": no unit of any record, so a slip in the number rather than a unit not taken here.
+  if (number.empty() || unitText.empty() || !isValueUnit(unitText)) {
+    double converted = 0.0;
+    const std::string reason = readRealText(text, converted);
+    if (reason.empty()) {
+      value = converted;
+      unit.clear();
+    }
+    return reason;
+  }
+  const ValueUnit* const given = findValueUnit(record, unitText);
+  if (given == nullptr) {
+    return quoteText(text) + " is in " + quoteText(unitText) + ", a unit " + record.name +
+           " does not take";
+  }
+  double converted = 0.0;
+  if (!readRealText(shiftDecimalPoint(number, given->decimalShift), converted).empty()) {
+    return quoteText(text) + " is beyond the doubles";
+  }
+  const bool zero = converted == 0.0;
+  converted = converted * given->factor / given->divisor;
+  if (!std::isfinite(converted) || (converted == 0.0 && !zero)) {
+    return quoteText(text) + " is beyond the doubles in " + record.unit;
+  }
+  value = converted;
+  unit = given->name;
+  return "";
+}
+
 std::string readIntegerText(std::string_view text, int32_t& value) {
   // "+8" -> "8"; "-8" stays: from_chars takes a minus sign but no plus sign.
   const std::string_view number = !text.empty() && text[0] == '+' ? text.substr(1) : text;
@@ -121,8 +161,10 @@ std::string readValueText(const ParameterRecord& record, std::string_view text,
   switch (record.kind) {
     case FieldKind::Integer:
       return readIntegerText(text, values.*record.integer);
-    case FieldKind::Real:
-      return readRealText(text, values.*record.real);
+    case FieldKind::Real: {
+      std::string unit;
+      return readRealValueText(record, text, values.*record.real, unit);
+    }
     case FieldKind::Text:
       break;
   }

@@ -20,6 +20,15 @@
 // when refused.
 std::string readRealText(std::string_view text, double& value);
 
+// A real with an optional unit after its number, which may be apart from it by blanks:
+// "30deg", "1 Msun", "1.5e8km", "5". The number is read as readRealText reads it (its decimal
+// point first shifted where the unit asks) and converted into the record's unit as units.h
+// says; `unit` gets the unit's name as units.h spells it ("deg"), "" when none was given.
+// Refused: a unit the record does not take, and a value the conversion takes beyond the
+// doubles. Leaves `value` and `unit` unchanged when refused.
+std::string readRealValueText(const ParameterRecord& record, std::string_view text,
+                              double& value, std::string& unit);
+
 // An integer: an optional sign and decimal digits, nothing else, from -2147483648 to
 // 2147483647. Leaves `value` unchanged when refused.
 std::string readIntegerText(std::string_view text, int32_t& value);
@@ -29,5 +38,5 @@ std::string readIntegerText(std::string_view text, int32_t& value);
 std::string checkFileNameText(std::string_view text);
 
 // Reads `text` by the record's kind into its parameter in `values` (a name blank-padded to 12
-// characters). Returns "" or why the text is refused, as above; `values` is unchanged then.
+// characters; a real with its unit, as readRealValueText reads it). Returns "" or why the text is refused, as above; `values` is unchanged then.
 std::string readValueText(const ParameterRecord& record, std::string_view text, Parameters& values);

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "run/run_sequence.h"
+#include "run/stop.h"
 #include "textio/output_file.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: kelvara4 [FILE...]\n"
+    "       kelvara4 --strict [FILE...]\n"
     "       kelvara4 --help | -h | --version\n"
     "\n"
     "Prepares the starting state of a gravitational N-body problem for an integrator. Reads the\n"
@@ -23,11 +25,12 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 after a complete run; 1 after a read error in the parameter file, a\n"
     "refused run or a failed file operation (a message on standard error says which). Notes on\n"
-    "runs that are probably not meant also go to standard error.\n"
+    "runs that are probably not meant also go to standard error; --strict (the first argument)\n"
+    "makes each of them a refusal, in the same words: status 1, and no file created or changed.\n"
     "\n"
     "The parameter file, the messages and the outputs are described in README.md (installed\n"
-    "in share/doc/kelvara4/). kelvara4-params writes and explains parameter files;\n"
-    "kelvara4-check checks an initial-data file.\n";
+    "in share/doc/kelvara4/) and the manual page kelvara4(1). kelvara4-params writes and\n"
+    "explains parameter files; kelvara4-check checks an initial-data file.\n";
 
 // Writes `text` to standard output; returns the exit status.
 int show(std::string_view text) {
@@ -41,8 +44,10 @@ int show(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   // Only as the first argument: later ones are file names, or notes that they are not used.
+  const bool strict = !arguments.empty() && arguments[0] == "--strict";
+  if (strict) arguments.erase(arguments.begin());
   if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
     return show(kUsage);
   }
@@ -50,5 +55,6 @@ int main(int argc, char** argv) {
     return show("kelvara4 " KELVARA4_VERSION "\n");
   }
   prepareForOutputs();
+  if (strict) makeNotesRefusals();
   return runProgram(arguments);
 }

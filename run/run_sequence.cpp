@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -26,6 +27,14 @@ namespace {
 void setName(Name12& field, std::string_view value) {
   field.fill(' ');
   std::memcpy(field.data(), value.data(), value.size());
+}
+
+// Whether resolving the initial-data file's name asks at the console: record 12 is blank and
+// every argument empty or all blanks.
+bool asksForName(const Name12& record12, std::span<const std::string> arguments) {
+  return trimBlanks({record12.data(), record12.size()}).empty() &&
+         std::all_of(arguments.begin(), arguments.end(),
+                     [](const std::string& argument) { return trimBlanks(argument).empty(); });
 }
 
 }  // namespace
@@ -77,6 +86,8 @@ int runProgram(std::span<const std::string> arguments) {
   refuseRunIf(checkResultsFinite(run));
   for (const std::string& note : contactNotes(run, findMassContacts(run))) writeNote(note);
   for (const std::string& note : keplerRoundingNotes(run)) writeNote(note);
+  // A strict run refuses its notes before it would ask for a name, or else before it writes.
+  if (asksForName(run.initialDataFileName, arguments)) refuseNotedRun();
   ArgumentQueue queue{arguments};
   DataFileName dataFile;
   if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {
@@ -84,6 +95,7 @@ int runProgram(std::span<const std::string> arguments) {
   }
   for (const std::string& note : unusedArgumentNotes(queue, dataFile)) writeNote(note);
   refuseRunIf(checkDataFileName(run, dataFile));
+  refuseNotedRun();
 
   stopRunIfFailed(writeInitialData(run, dataFile.name));
   stopRunIfFailed(writeReport(run));

@@ -6,11 +6,20 @@
 #include "textio/console.h"
 #include "textio/output_file.h"
 
+namespace {
+
+// kelvara4 --strict: notes are refusals, held back until the run stops.
+bool notesRefuse = false;
+std::vector<std::string> heldNotes;
+
+}  // namespace
+
 void stopRun(const std::vector<std::string>& lines) {
   discardOutputs();
   // A console that cannot be finished must not hide the reason for the stop; the exit status
   // says enough.
   (void)finishConsole();
+  for (const std::string& note : heldNotes) writeStandardError("run refused (--strict): " + note);
   for (const std::string& line : lines) writeStandardError(line);
   std::exit(1);
 }
@@ -26,7 +35,19 @@ void refuseRunIf(const std::vector<std::string>& messages) {
   stopRun(lines);
 }
 
-void writeNote(const std::string& note) { writeStandardError("note: " + note); }
+void writeNote(const std::string& note) {
+  if (notesRefuse) {
+    heldNotes.push_back(note);
+    return;
+  }
+  writeStandardError("note: " + note);
+}
+
+void makeNotesRefusals() { notesRefuse = true; }
+
+void refuseNotedRun() {
+  if (!heldNotes.empty()) stopRun({});
+}
 
 void writeStandardError(const std::string& line) {
   std::fprintf(stderr, "kelvara4: %s\n", line.c_str());

@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# The longer checks, after scripts/test.sh: every test again in a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer (build-sanitize/), then each libFuzzer target for a bounded
+# The longer checks, after scripts/test.sh: the manual pages rendered without a warning, every
+# command of the README run in a fresh clone (scripts/check-readme.sh), every test again in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), then each libFuzzer target for a bounded
 # time (scripts/fuzz.sh; KELVARA4_FUZZ_SECONDS per target, default 60; needs clang and its
 # libFuzzer runtime). Run it before a change lands that touches how files are read or written,
 # or memory is used; CI runs it on every change.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The manual pages render without a warning (groff and man-db).
+for page in man/*.1; do
+  warnings=$(groff -man -ww -z "$page" 2>&1; LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l -Tutf8 "$page" 2>&1 >/dev/null)
+  if [ -n "$warnings" ]; then
+    echo "$page: $warnings" >&2
+    exit 1
+  fi
+done
+
+# Every command of the README, in order, in a fresh clone of the last commit (a few minutes).
+scripts/check-readme.sh
 
 cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DKELVARA4_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)"

@@ -15,6 +15,7 @@
 
 #include "params/default_parameters.h"
 #include "params/params_tool.h"
+#include "params/value_text.h"
 #include "tests/e2e/fault_helpers.h"
 #include "tests/e2e/run_harness.h"
 #include "tests/params/params_test_support.h"
@@ -36,6 +37,26 @@ std::vector<std::string> linesOf(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
   return lines;
+}
+
+// The note on standard error after a file written without --from, when no record of
+// turnFactor, tiltFactor and inclinationAngle is named.
+const std::string kShippedBaseNote =
+    "kelvara4-params: note: the records not named take the values of the shipped example "
+    "examples/default/Kelvara4.dat, among them turnFactor 0.5, tiltFactor 0.01, "
+    "inclinationAngle 0.1 rad (each orbit turned and tilted against the one before, all "
+    "inclined; name them 0 for bodies on one orbit); kelvara4-params --help lists them, and "
+    "--from FILE starts from a file of yours\n";
+
+// Standard error without the one note on the shipped example's values that every file written
+// without --from gets (its wording depends on the records named).
+std::string withoutShippedBaseNote(const std::string& err) {
+  const std::string start =
+      "kelvara4-params: note: the records not named take the values of the shipped example "
+      "examples/default/Kelvara4.dat";
+  const size_t at = err.find(start);
+  if (at == std::string::npos) return err;
+  return err.substr(0, at) + err.substr(err.find('\n', at) + 1);
 }
 
 // The shipped example with columns 60 onward of some records replaced (record k by
@@ -92,7 +113,7 @@ TEST(ParamsProgram, WritesTheShippedExamplesValuesWithoutArguments) {
   TempDir dir;
   const RunResult result = runParams(dir.path(), {});
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ("", result.err);
+  EXPECT_EQ(kShippedBaseNote, result.err);
   std::vector<std::string> expected = linesOf(readFile(kDefaultExample));
   expected[1] = "Total mass of the system, kg...............................1.98892E30\n";
   EXPECT_EQ(expected, linesOf(result.out));
@@ -163,7 +184,7 @@ TEST(ParamsProgram, WritesFilesTheRunReadsBackBitForBit) {
     const RunResult result = runParams(dir.path(), args);
     EXPECT_EQ(0, result.status);
     EXPECT_EQ("", result.out);
-    EXPECT_EQ("", result.err);
+    EXPECT_EQ("", withoutShippedBaseNote(result.err));
     EXPECT_EQ(std::vector<std::string>{"params.dat"}, [&] {
       std::vector<std::string> names;
       for (const auto& entry : fs::directory_iterator(dir.path())) {
@@ -190,6 +211,8 @@ TEST(ParamsProgram, RefusesWithTheReasonAndChangesNoFile) {
       "initialDataFileName, trailerParameter";
   const std::string realHint = " (write a decimal number such as 5.2, -0.25 or 1.5e-3)";
   const std::string refused = prefix + "run refused: parameter file record ";
+  const std::string au = "; semiMajorAxisAu takes AU, or m or km (1 AU = 149597870691 m)";
+  const std::string kg = "; totalMass takes kg, or Msun (1 Msun = 1.98892e30 kg)";
   struct Case {
     std::vector<std::string> args;  // followed by -o params.dat, unless they hold -o or --explain
     int status;
@@ -204,12 +227,25 @@ TEST(ParamsProgram, RefusesWithTheReasonAndChangesNoFile) {
       {{"nonsense"},
        2,
        prefix + "\"nonsense\" is not NAME=VALUE (kelvara4-params --help lists the parameters)\n"},
-      {{"semimajoraxisau=5"},
+      {{"semimajoraxis=5"},
        2,
        prefix +
-           "unknown parameter \"semimajoraxisau\" in \"semimajoraxisau=5\"; the parameters "
-           "are " +
-           names + "\n"},
+           "unknown parameter \"semimajoraxis\" in \"semimajoraxis=5\": did you mean "
+           "semiMajorAxisAu?\n"},
+      {{"speed=5"},
+       2,
+       prefix + "unknown parameter \"speed\" in \"speed=5\"; the parameters are " + names + "\n"},
+      {{"Eccentricity=0.1", "orbiterCount=4", "ECCENTRICITY=0.2"},
+       2,
+       prefix + "eccentricity is given twice: \"Eccentricity=0.1\" and \"ECCENTRICITY=0.2\"\n"},
+      {{"--from"}, 2, prefix + "--from needs a file name\n"},
+      {{"--from", "a.dat", "--from", "b.dat"}, 2, prefix + "--from is given twice\n"},
+      {{"--strict", "orbiterCount=4"},
+       2,
+       prefix + "--strict goes with --explain (a file written is always read without notes)\n"},
+      {{"--explain", "--from", "a.dat"},
+       2,
+       prefix + "--explain only reads a file: --from does not go with it\n"},
       {{"=5"}, 2, prefix + "unknown parameter \"\" in \"=5\"; the parameters are " + names + "\n"},
       {{"eccentricity=0.1", "orbiterCount=4", "eccentricity=0.2"},
        2,
@@ -227,15 +263,29 @@ TEST(ParamsProgram, RefusesWithTheReasonAndChangesNoFile) {
       // The values, each refused with its reason, all of them at once.
       {{"semiMajorAxisAu=5x"},
        1,
-       prefix + "semiMajorAxisAu: \"5x\" is not a number" + realHint + "\n"},
+       prefix + "semiMajorAxisAu: \"5x\" is not a number" + realHint + au + "\n"},
       {{"totalMass=nan", "turnFactor=-inf"},
        1,
-       prefix + "totalMass: \"nan\" is not a finite number\n" + prefix +
-           "turnFactor: \"-inf\" is not a finite number\n"},
+       prefix + "totalMass: \"nan\" is not a finite number" + kg + "\n" + prefix +
+           "turnFactor: \"-inf\" is not a finite number; turnFactor takes multiples of 2 pi/N, "
+           "without a unit\n"},
       {{"totalMass=1e400"},
        1,
        prefix + "totalMass: \"1e400\" is beyond the doubles: its magnitude is above 1.8e308, or "
-                "not 0 and below 4.9e-324\n"},
+                "not 0 and below 4.9e-324" + kg + "\n"},
+      // Units: one the record does not take, and conversions beyond the doubles.
+      {{"eccentricity=0.5deg", "semiMajorAxisAu=1Msun"},
+       1,
+       prefix + "eccentricity: \"0.5deg\" is in \"deg\", a unit eccentricity does not take; "
+                "eccentricity takes a number without a unit\n" +
+           prefix + "semiMajorAxisAu: \"1Msun\" is in \"Msun\", a unit semiMajorAxisAu does "
+                    "not take" + au + "\n"},
+      {{"totalMass=1e300Msun", "semiMajorAxisAu=1e-320m", "bodyDensity=1e306g/cm3"},
+       1,
+       prefix + "totalMass: \"1e300Msun\" is beyond the doubles in kg" + kg + "\n" + prefix +
+           "semiMajorAxisAu: \"1e-320m\" is beyond the doubles in AU" + au + "\n" + prefix +
+           "bodyDensity: \"1e306g/cm3\" is beyond the doubles; bodyDensity takes kg/m^3, or "
+           "g/cm^3\n"},
       {{"orbiterCount=8.0", "trailerParameter=2147483648"},
        1,
        prefix + "orbiterCount: \"8.0\" is not a whole number (write digits alone, such as 8)\n" +
@@ -272,8 +322,16 @@ TEST(ParamsProgram, RefusesWithTheReasonAndChangesNoFile) {
       // Values no text of their field gives back.
       {{"semiMajorAxisAu=1.2345678901234567"},
        1,
-       prefix + "semiMajorAxisAu 1.2345678901234567: no text of at most 11 characters reads "
-                "back as this double; write a value with fewer digits, such as 1.23456789\n"},
+       prefix + "semiMajorAxisAu: 1.2345678901234567 AU: no text of at most 11 characters "
+                "reads back as this double; the nearest that fits is 1.23456789 (relative "
+                "difference -1.0e-10): give --round to write it, or write "
+                "semiMajorAxisAu=1.23456789\n"},
+      {{"inclinationAngle=30deg"},
+       1,
+       prefix + "inclinationAngle: \"30deg\" = 0.5235987755982988 rad: no text of at most 11 "
+                "characters reads back as this double; the nearest that fits is .5235987756 "
+                "(relative difference 3.2e-12): give --round to write it, or write "
+                "inclinationAngle=.5235987756\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -540,8 +598,8 @@ TEST(ParamsProgram, ExplainsItsCommandLine) {
   }
   const std::vector<std::string> lines = linesOf(paramsHelpText());
   for (const char* line : {
-           "Usage: kelvara4-params [NAME=VALUE ...] [-o FILE]\n",
-           "       kelvara4-params --explain [FILE]\n",
+           "Usage: kelvara4-params [--from FILE] [--round] [NAME=VALUE ...] [-o FILE]\n",
+           "       kelvara4-params --explain [--strict] [FILE]\n",
            "   #  NAME                 kind, unit     valid values          when not named\n",
            "   1  orbiterCount         integer        from 1 to 1000        8\n",
            "   2  totalMass            real, kg       above 0               1.98892E30\n",
@@ -552,5 +610,205 @@ TEST(ParamsProgram, ExplainsItsCommandLine) {
            "Exit status:\n",
        }) {
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+  }
+}
+
+namespace {
+
+const fs::path kKeplerExample = kSource / "examples" / "kepler-orbit" / "Kelvara4.dat";
+
+// The value the run reads from record `name` of the file at `path`.
+double realRead(const fs::path& path, const char* name) {
+  const params_test::ReadBack read = params_test::readAsTheRunDoes(path);
+  EXPECT_TRUE(read.report.complete());
+  EXPECT_EQ(std::vector<std::string>{}, read.notes);
+  return read.values.*findParameter(name)->real;
+}
+
+}  // namespace
+
+// --from: the records not named keep the file's values as the run reads them, without the note
+// on the shipped example; the records named take the values given, in their units.
+TEST(ParamsProgram, StartsFromAFileAsTheRunReadsIt) {
+  TempDir dir;
+  const RunResult result = runParams(
+      dir.path(), {"--from", kKeplerExample.string(), "--round", "orbiterCount=100",
+                   "semiMajorAxisAu=1AU", "eccentricity=0.2", "inclinationAngle=30deg",
+                   "turnFactor=0", "tiltFactor=0", "-o", "Kelvara4.dat"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(
+      "kelvara4-params: inclinationAngle: \"30deg\" = 0.5235987755982988 rad is written as "
+      ".5235987756 (relative difference 3.2e-12)\n",
+      result.err);
+  Parameters expected = params_test::readAsTheRunDoes(kKeplerExample).values;
+  expected.orbiterCount = 100;
+  expected.semiMajorAxisAu = 1.0;
+  expected.eccentricity = 0.2;
+  expected.inclinationAngle = 0.5235987756;
+  expected.turnFactor = 0.0;
+  expected.tiltFactor = 0.0;
+  const params_test::ReadBack read = params_test::readAsTheRunDoes(dir.path() / "Kelvara4.dat");
+  EXPECT_EQ(std::vector<std::string>{}, read.notes);
+  params_test::expectSameParameters(expected, read.values);
+
+  // The file just written as the base of the next: unchanged but for the record named.
+  const RunResult next =
+      runParams(dir.path(), {"--from", "Kelvara4.dat", "eccentricity=0.4", "-o", "next.dat"});
+  EXPECT_EQ(0, next.status);
+  EXPECT_EQ("", next.err);
+  expected.eccentricity = 0.4;
+  params_test::expectSameParameters(expected,
+                                    params_test::readAsTheRunDoes(dir.path() / "next.dat").values);
+}
+
+// A file the run would not read is refused with the run's own message, and nothing is
+// written; a file the run reads with notes is taken as read, with the notes.
+TEST(ParamsProgram, RefusesToStartFromAFileTheRunCannotRead) {
+  struct Case {
+    const char* what;
+    std::string base;  // the text of base.dat; "" for none
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no file", "", 1,
+       "kelvara4-params: cannot open file 'base.dat': No such file or directory\n"},
+      {"ten records", shippedExampleWith({}, 10), 1,
+       "kelvara4-params: cannot read the parameter file base.dat: the file ends before record "
+       "11, headerParameter (13 records are needed)\n"},
+      {"a field that is not a number", shippedExampleWith({{5, "abc"}}), 1,
+       "kelvara4-params: cannot read the parameter file base.dat: record 5, eccentricity, "
+       "columns 60-62 hold \"abc\": not a number\n"},
+      {"a value the run refuses, not named", shippedExampleWith({{5, "1.0"}}), 1,
+       "kelvara4-params: run refused: parameter file record 5, eccentricity, is 1: it must be "
+       "above -1 and below 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (!c.base.empty()) writeFile(dir.path() / "base.dat", c.base);
+    writeFile(dir.path() / "params.dat", kEarlier);
+    const auto before = faults::snapshot(dir.path());
+    const RunResult result =
+        runParams(dir.path(), {"--from", "base.dat", "orbiterCount=4", "-o", "params.dat"});
+    EXPECT_EQ(c.status, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ(before, faults::snapshot(dir.path()));
+    // --help from it says the same.
+    const RunResult help = runParams(dir.path(), {"--from", "base.dat", "--help"});
+    EXPECT_EQ(c.status == 1 && c.err.find("run refused") == std::string::npos ? 1 : 0,
+              help.status);
+  }
+
+  // The refused value named anew: taken. A note of the run on the file: shown, and the value
+  // as the run reads it kept.
+  TempDir dir;
+  writeFile(dir.path() / "base.dat", shippedExampleWith({{5, "1.0"}, {4, "5"}}));
+  const RunResult result =
+      runParams(dir.path(), {"--from", "base.dat", "eccentricity=0.5", "-o", "params.dat"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(
+      "kelvara4-params: note: base.dat: parameter file record 4, semiMajorAxisAu, \"5\" has no "
+      "decimal point and is read with five implied decimals as 5e-05 AU; write 5.0 for 5 AU, or "
+      "0.00005 to keep 5e-05 AU\n",
+      result.err);
+  EXPECT_EQ(5e-05, realRead(dir.path() / "params.dat", "semiMajorAxisAu"));
+  EXPECT_EQ(0.5, realRead(dir.path() / "params.dat", "eccentricity"));
+}
+
+// --help shows the values the records not named take, and where they come from.
+TEST(ParamsProgram, HelpShowsTheBaseValues) {
+  TempDir dir;
+  const RunResult shipped = runParams(dir.path(), {"--help"});
+  EXPECT_NE(std::string::npos,
+            shipped.out.find("Records not named take the values of the shipped example "
+                             "examples/default/Kelvara4.dat,\n"));
+  EXPECT_NE(std::string::npos,
+            shipped.out.find("   6  turnFactor           real           a finite number       "
+                             "0.5\n"));
+  const RunResult kepler = runParams(dir.path(), {"--from", kKeplerExample.string(), "--help"});
+  EXPECT_EQ(0, kepler.status);
+  EXPECT_EQ("", kepler.err);
+  EXPECT_NE(std::string::npos, kepler.out.find("Records not named take the values kelvara4 "
+                                               "reads from " + kKeplerExample.string()));
+  for (const char* row : {
+           "   1  orbiterCount         integer        from 1 to 1000        12\n",
+           "   6  turnFactor           real           a finite number       0.1\n",
+           "  10  layoutMode           integer        any                   4\n",
+           "  12  initialDataFileName  name           1 to 12 characters    kepler12.dat\n",
+       }) {
+    EXPECT_NE(std::string::npos, kepler.out.find(row)) << row;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// --round: a real no text of its field gives back exactly is written as the nearest text that
+// fits; standard error shows that text and its relative difference, which the run reads back.
+TEST(ParamsProgram, RoundsARealToTheNearestTextThatFits) {
+  struct Case {
+    const char* argument;
+    const char* written;  // the text in the file
+    const char* difference;
+  };
+  const Case cases[] = {
+      {"inclinationAngle=30deg", ".5235987756", "3.2e-12"},
+      {"inclinationAngle=0.3333333333333333", ".3333333333", "-1.0e-10"},
+      {"inclinationAngle=-0.3333333333333333", "-.333333333", "-1.0e-09"},
+      {"semiMajorAxisAu=1m", "6.68459E-12", "4.3e-07"},
+      {"semiMajorAxisAu=150e6km", "1.002688068", "-4.0e-10"},
+      {"totalMass=1.2345678901234567e200", "1.23457E200", "1.7e-06"},
+      {"eccentricity=-1e-7", "-0.0000001", ""},  // fits: written as it is, without a word
+      {"headerParameter=1234567.891", "1234567.891", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    TempDir dir;
+    const RunResult result = runParams(dir.path(), {"--round", c.argument, "-o", "params.dat"});
+    EXPECT_EQ(0, result.status);
+    const std::string argument = c.argument;
+    const std::string name = argument.substr(0, argument.find('='));
+    const std::string line = withoutShippedBaseNote(result.err);
+    if (std::string(c.difference).empty()) {
+      EXPECT_EQ("", line);
+    } else {
+      EXPECT_TRUE(line.starts_with("kelvara4-params: " + name + ": ")) << line;
+      EXPECT_TRUE(line.ends_with(std::string(" is written as ") + c.written +
+                                 " (relative difference " + c.difference + ")\n"))
+          << line;
+    }
+    const std::string file = readFile(dir.path() / "params.dat");
+    const int record = findParameter(name)->number;
+    EXPECT_EQ(c.written, linesOf(file)[record - 1].substr(kLabelColumns,
+                                                          std::string(c.written).size()));
+    double expected = 0.0;
+    ASSERT_EQ("", readRealText(c.written, expected));
+    EXPECT_EQ(expected, realRead(dir.path() / "params.dat", name.c_str()));
+  }
+}
+
+// --explain --strict fails on a file the run notes, as kelvara4 --strict refuses it.
+TEST(ParamsProgram, ExplainStrictFailsOnNotes) {
+  struct Case {
+    std::string file;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {shippedExampleWith({}), 0, ""},
+      {shippedExampleWith({{4, "5"}}), 1,
+       "kelvara4-params: params.dat: kelvara4 gives notes on it, which kelvara4 --strict "
+       "refuses\n"},
+      {shippedExampleWith({{5, "1.0"}}), 1,
+       "kelvara4-params: params.dat: kelvara4 refuses its values\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir.path() / "params.dat", c.file);
+    const RunResult strict = runParams(dir.path(), {"--explain", "--strict", "params.dat"});
+    EXPECT_EQ(c.status, strict.status);
+    EXPECT_EQ(c.err, strict.err);
+    const RunResult plain = runParams(dir.path(), {"--explain", "params.dat"});
+    EXPECT_EQ(plain.out, strict.out);
   }
 }

@@ -194,7 +194,9 @@ TEST(ReadValueText, StoresIntoTheRecordsParameterOnlyWhenTaken) {
       {"initialDataFileName", "n4.dat", true,
        [](Parameters& p) { p.initialDataFileName = toName12("n4.dat"); }},
       {"orbiterCount", "1.5", false, [](Parameters&) {}},
-      {"semiMajorAxisAu", "5 AU", false, [](Parameters&) {}},
+      {"semiMajorAxisAu", "5 AU", true, [](Parameters& p) { p.semiMajorAxisAu = 5.0; }},
+      {"semiMajorAxisAu", "5 parsec", false, [](Parameters&) {}},
+      {"inclinationAngle", "5 AU", false, [](Parameters&) {}},
       {"initialDataFileName", "far-too-long-name.dat", false, [](Parameters&) {}},
   };
   for (const Case& c : cases) {
