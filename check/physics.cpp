@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "state/constants.h"
+#include "textio/trigonometry.h"
 
 void CompensatedSum::add(double term) {
   const double next = sum_ + term;
@@ -118,7 +119,7 @@ double computeRingSum(int n) {
   double ringSum = 0.0;
   for (int k = 2; k <= n; ++k) {
     const double angle = (k - 1) * kPi / n;
-    ringSum = 0.25 / std::sin(angle) + ringSum;
+    ringSum = 0.25 / sine(angle) + ringSum;
   }
   return ringSum;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "textio/trigonometry.h"
+
 // Every formula is one statement evaluated in the order and grouping written, so that the
 // last digits depend only on the platform's cosine, sine, square root and real power.
 void computeScales(RunState& run) {
@@ -22,19 +24,19 @@ void computeScales(RunState& run) {
   run.turnAngle = run.angleStep * run.turnFactor;
   run.tiltAngle = run.angleStep * run.tiltFactor;
   run.doubleTurnAngle = run.turnAngle * 2.0;
-  run.cosTurn = std::cos(run.turnAngle);
-  run.sinTurn = std::sin(run.turnAngle);
-  run.cosTilt = std::cos(run.tiltAngle);
-  run.sinTilt = std::sin(run.tiltAngle);
-  run.cosDoubleTurn = std::cos(run.doubleTurnAngle);
-  run.sinDoubleTurn = std::sin(run.doubleTurnAngle);
+  run.cosTurn = cosine(run.turnAngle);
+  run.sinTurn = sine(run.turnAngle);
+  run.cosTilt = cosine(run.tiltAngle);
+  run.sinTilt = sine(run.tiltAngle);
+  run.cosDoubleTurn = cosine(run.doubleTurnAngle);
+  run.sinDoubleTurn = sine(run.doubleTurnAngle);
 
   // Radial pull of a regular ring of N equal masses on one of them, in units of G m^2 / R^2:
   // one quarter of the sum of 1 / sin(j pi / N) for j = 1 .. N-1, summed with j ascending.
   run.ringSum = 0.0;
   for (int k = 2; k <= run.orbiterCount; ++k) {
     const double angle = static_cast<double>(k - 1) * run.pi / n;
-    run.ringSum = 0.25 / std::sin(angle) + run.ringSum;
+    run.ringSum = 0.25 / sine(angle) + run.ringSum;
   }
 
   run.bodyCount = run.orbiterCount + 1;
