@@ -159,14 +159,16 @@ ReducedAngle reduceByHalfPi(double x) {
 namespace {
 
 // sin(h + l) = sin h + l cos h and cos(h + l) = cos h - l sin h, to within l^2 <= 2^-104 h^2.
-// Without a low part (|x| <= pi/4) the library's own result, -0.0 included.
-double sineOfReduced(const ReducedAngle& r) {
-  if (r.low == 0.0) return std::sin(r.high);
-  return std::sin(r.high) + r.low * std::cos(r.high);
-}
-double cosineOfReduced(const ReducedAngle& r) {
-  if (r.low == 0.0) return std::cos(r.high);
-  return std::cos(r.high) - r.low * std::sin(r.high);
+double sineOfReduced(const ReducedAngle& r) { return std::sin(r.high) + r.low * std::cos(r.high); }
+double cosineOfReduced(const ReducedAngle& r) { return std::cos(r.high) - r.low * std::sin(r.high); }
+
+// Whether the library's own result for x is as good as the reduced one. The x87 instructions
+// reduce x with pi to 66 bits, an error of about |x| 2^-66 in the reduced angle r: below 2^-56
+// of r (1/8 ulp) while |x| <= 2^10 |r|, which leaves the library's result within a rounding of
+// the true value, as the reduced one is. There the library's own result is taken: it is the
+// same as glibc's far more often than the reduced one, whose two terms are rounded apart.
+bool libraryIsAccurate(double x, const ReducedAngle& r) {
+  return std::fabs(x) <= std::ldexp(std::fabs(r.high), 10);
 }
 
 }  // namespace
@@ -174,6 +176,7 @@ double cosineOfReduced(const ReducedAngle& r) {
 double sine(double x) {
   if (!std::isfinite(x)) return std::sin(x);
   const ReducedAngle r = reduceByHalfPi(x);
+  if (libraryIsAccurate(x, r)) return std::sin(x);
   switch (r.quadrant & 3) {
     case 0:
       return sineOfReduced(r);
@@ -189,6 +192,7 @@ double sine(double x) {
 double cosine(double x) {
   if (!std::isfinite(x)) return std::cos(x);
   const ReducedAngle r = reduceByHalfPi(x);
+  if (libraryIsAccurate(x, r)) return std::cos(x);
   switch (r.quadrant & 3) {
     case 0:
       return cosineOfReduced(r);

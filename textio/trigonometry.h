@@ -5,8 +5,10 @@
 // KELVARA4_REDUCED_TRIG (on by default with MinGW-w64, whose sine and cosine are the x87
 // instructions: these reduce the argument with a 66-bit pi, which loses up to nine digits
 // next to multiples of pi/2 and every digit for very large arguments), the argument is first
-// reduced exactly: x = q pi/2 + r with |r| <= pi/4 held to 100 bits and more, and the library
-// is asked only for the sine and cosine of r, where it is accurate.
+// reduced exactly: x = q pi/2 + r with |r| <= pi/4 held to 100 bits and more. Where x is
+// large or next to a multiple of pi/2 (|x| > 2^10 |r|), the library is asked only for the sine
+// and cosine of r, where it is accurate; elsewhere its own result for x is as good, and is
+// taken. Either way each result is within an ulp of glibc's.
 #ifdef KELVARA4_REDUCED_TRIG
 
 double sine(double x);
