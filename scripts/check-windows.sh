@@ -14,6 +14,9 @@
 # example twice in one folder, and with the data file named by a command-line argument in a
 # subfolder, as sub\out.dat and as sub/out.dat.
 #
+# Not yet part of scripts/check-all.sh: the Windows build needs the Windows implementation of
+# the platform layer at the bottom of textio/.
+#
 # Needs mingw-w64, wine and python3 (Debian: apt-get install mingw-w64 wine python3). Prints
 # one line per case with how many numbers differ from Linux's; fails when anything is out of
 # bounds.
@@ -23,9 +26,11 @@
 #     R = 2^-40 (about 9.1e-13), M = the largest magnitude among the file's differing numbers.
 # Where it comes from. Everything the run computes is rounded operation by operation on both
 # platforms (IEEE doubles, SSE2, no contraction): the only difference is the platform's sin,
-# cos and pow. With the exact argument reduction of textio/trigonometry.h, MinGW-w64's sin and
-# cos are within 1 ulp of glibc's (measured over every angle the golden cases compute, and
-# 0.5 ulp apart typically), and its pow within 1 ulp (measured likewise); each result therefore
+# cos and pow. Measured (bench/math_accuracy.cpp) over the 3112 calls the cases make, with the
+# large override angles added: with textio/trigonometry.h's exact argument reduction, 4 of
+# 2997 sines and cosines and 3 of the 24 of angles above 1e6 differ from glibc's, by 1 ulp
+# each (without it 8 differ by up to 2.5e11 ulps, and every large one by up to 1.7e16); 2 of
+# 91 powers differ, by 1 ulp. Each result therefore
 # starts from inputs that differ by at most a few ulps (2^-53 relative each). The layouts turn
 # a body's state by up to N rotations one after the other (N <= 1000 in the cases); a rotation
 # is orthogonal, so it passes a relative perturbation of its input on unchanged and adds the
@@ -52,12 +57,13 @@ cmake --build "$build" -j2 --target kelvara4 kelvara4-check kelvara4-params
 exe=$root/$build/kelvara4.exe
 # The Linux checker, for the Windows data files.
 cmake -S . -B build >/dev/null
-cmake --build build -j2 --target kelvara4-check >/dev/null
+cmake --build build -j2 --target kelvara4 kelvara4-check >/dev/null
 checker=$root/build/check/kelvara4-check
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's server for the prefix outlives the programs for a while: it is stopped first.
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$work"' EXIT
 wine=$(command -v wine64 || command -v wine)
 # A fresh Wine prefix is set up by its first program, which may speak on standard error.
 "$wine" "$root/$build/kelvara4-params.exe" --help >/dev/null 2>&1 || true
@@ -166,6 +172,26 @@ subfolder_name() {
     [ -f "$dir/sub/out.dat" ] &&
     python3 scripts/compare-outputs.py examples/default/expected/ring8.dat "$dir/sub/out.dat" >/dev/null
 }
+# Very large angles: an override turnFactor of 1e15 and more turns by angles whose reduction
+# by pi/2 needs pi to hundreds of bits. The Linux program's files are the reference.
+large_turn() {
+  local dir=$work/turn-$1
+  rm -rf "$dir" && mkdir -p "$dir/linux" "$dir/windows"
+  for side in linux windows; do
+    cp "examples/$2/Kelvara4.dat" "$dir/$side/"
+    printf '%s\r\n' "$1" >"$dir/$side/file_okf.dat"
+  done
+  (cd "$dir/linux" && "$root/build/kelvara4") >/dev/null 2>&1 || true
+  (cd "$dir/windows" && "$wine" "$exe") >/dev/null 2>&1 || true
+  local file ok=0
+  for file in "$dir/linux"/*; do
+    [ -f "$dir/windows/$(basename "$file")" ] || return 1
+    python3 scripts/compare-outputs.py "$file" "$dir/windows/$(basename "$file")" || ok=1
+  done
+  return $ok
+}
+extra "examples/kepler-orbit turned by turnFactor 1e15" large_turn 1e15 kepler-orbit
+extra "examples/default turned by turnFactor 1.2345678901234e300" large_turn 1.2345678901234e300 default
 extra "examples/default run twice in one folder" second_run
 extra 'examples/default writing sub\out.dat' subfolder_name 'sub\out.dat' backslash
 extra "examples/default writing sub/out.dat" subfolder_name 'sub/out.dat' slash
