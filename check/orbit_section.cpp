@@ -9,6 +9,7 @@
 #include "check/tolerances.h"
 #include "model/scales.h"
 #include "state/constants.h"
+#include "textio/trigonometry.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
     // p * angleStep
     if (layoutCause && row.body > 2) {
       const LayoutStateError layout =
-          keplerLayoutError(eccFactor, std::cos(static_cast<double>(row.body - 2) * angleStep));
+          keplerLayoutError(eccFactor, cosine(static_cast<double>(row.body - 2) * angleStep));
       error.positionError += layout.position;
       error.velocityError += layout.velocity;
       row.layoutTolerance = orbitTolerance(error);

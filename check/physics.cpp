@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "state/constants.h"
+#include "textio/trigonometry.h"
 
 void CompensatedSum::add(double term) {
   const double next = sum_ + term;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "textio/trigonometry.h"
+
 void buildBarycentricFrame(RunState& run) {
   const int bodyCount = run.bodyCount;
 
@@ -29,8 +31,8 @@ void buildBarycentricFrame(RunState& run) {
   }
 
   // Inclination: a turn about the x axis by inclinationAngle.
-  const double c = std::cos(run.inclinationAngle);
-  const double s = std::sin(run.inclinationAngle);
+  const double c = cosine(run.inclinationAngle);
+  const double s = sine(run.inclinationAngle);
   for (int i = 2; i <= bodyCount; ++i) {
     const Vec3& p = run.scaledPosition[i];
     const Vec3& v = run.scaledVelocity[i];

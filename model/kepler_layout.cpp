@@ -4,14 +4,15 @@
 #include <cstddef>
 
 #include "model/reference_bodies.h"
+#include "textio/trigonometry.h"
 
 void setOrbitState(RunState& run, int slot) {
   const double f = run.eccFactor;
   const double rp = run.periDistance;
   const double vp = run.periSpeed;
   run.anomaly = static_cast<double>(slot - 1) * run.angleStep;
-  run.cosAnomaly = std::cos(run.anomaly);
-  run.sinAnomaly = std::sin(run.anomaly);
+  run.cosAnomaly = cosine(run.anomaly);
+  run.sinAnomaly = sine(run.anomaly);
   run.orbitRadius = rp / ((f + 1.0) * run.cosAnomaly - f);
   const double radicand =
       (f + 1.0) * (f + 1.0) - (rp / run.orbitRadius + f) * (rp / run.orbitRadius + f);

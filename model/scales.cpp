@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "textio/trigonometry.h"
+
 double ringSum(int orbiterCount) {
   const double n = static_cast<double>(orbiterCount);
   double sum = 0.0;
   for (int k = 2; k <= orbiterCount; ++k) {
     const double angle = static_cast<double>(k - 1) * kPi / n;
-    sum = 0.25 / std::sin(angle) + sum;
+    sum = 0.25 / sine(angle) + sum;
   }
   return sum;
 }
@@ -36,12 +38,12 @@ void computeScales(RunState& run) {
   run.turnAngle = run.angleStep * run.turnFactor;
   run.tiltAngle = run.angleStep * run.tiltFactor;
   run.doubleTurnAngle = run.turnAngle * 2.0;
-  run.cosTurn = std::cos(run.turnAngle);
-  run.sinTurn = std::sin(run.turnAngle);
-  run.cosTilt = std::cos(run.tiltAngle);
-  run.sinTilt = std::sin(run.tiltAngle);
-  run.cosDoubleTurn = std::cos(run.doubleTurnAngle);
-  run.sinDoubleTurn = std::sin(run.doubleTurnAngle);
+  run.cosTurn = cosine(run.turnAngle);
+  run.sinTurn = sine(run.turnAngle);
+  run.cosTilt = cosine(run.tiltAngle);
+  run.sinTilt = sine(run.tiltAngle);
+  run.cosDoubleTurn = cosine(run.doubleTurnAngle);
+  run.sinDoubleTurn = sine(run.doubleTurnAngle);
 
   run.ringSum = ringSum(run.orbiterCount);
 

@@ -22,7 +22,9 @@ std::string nearestFittingText(double value, int width) {
                                        std::chars_format::scientific, digits - 1);
     if (written.ec != std::errc()) continue;
     double rounded = 0.0;
-    if (std::from_chars(buffer, written.ptr, rounded).ec != std::errc()) continue;
+    if (readDecimalDouble(std::string_view(buffer, written.ptr), rounded) != DecimalRead::Ok) {
+      continue;
+    }
     const std::string text = shortestRealFieldText(rounded, width);
     if (!text.empty()) return text;
   }

@@ -7,6 +7,7 @@
 #include "params/default_parameters.h"
 #include "params/units.h"
 #include "state/parameter_file.h"
+#include "textio/number_text.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the whole text is sign? digits ["." digits] | sign? "." digits, then an optional
 // exponent [EeDd] sign? digits: the numbers a user types, checked before any conversion so
-// that from_chars never sees a form it takes but a user would not mean ("inf", "0x10").
+// that the conversion never sees a form it takes but a user would not mean ("inf", "0x10").
 bool isDecimalNumber(std::string_view text) {
   size_t pos = 0;
   auto digitRun = [&]() {
@@ -60,24 +61,26 @@ std::string readRealText(std::string_view text, double& value) {
     }
     return quoteText(text) + " is not a number" + kRealHint;
   }
-  // from_chars takes neither a "+" nor the exponent letter D: "+1.5D3" -> "1.5e3".
+  // readDecimalDouble takes neither a "+" nor the exponent letter D: "+1.5D3" -> "1.5e3".
   std::string number(text.substr(text[0] == '+' ? 1 : 0));
   for (char& c : number) {
     if (c == 'D' || c == 'd') c = 'e';
   }
   double converted = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), converted);
-  if (result.ec == std::errc::result_out_of_range) {
-    return quoteText(text) +
-           " is beyond the doubles: its magnitude is above 1.8e308, or not 0 and below "
-           "4.9e-324";
+  switch (readDecimalDouble(number, converted)) {
+    case DecimalRead::Ok:
+      value = converted;
+      return "";
+    case DecimalRead::TooLarge:
+    case DecimalRead::TooSmall:
+      return quoteText(text) +
+             " is beyond the doubles: its magnitude is above 1.8e308, or not 0 and below "
+             "4.9e-324";
+    case DecimalRead::NotANumber:
+      break;
   }
-  // The syntax was checked above: from_chars takes the whole text.
-  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) {
-    return quoteText(text) + " is not a number" + kRealHint;
-  }
-  value = converted;
-  return "";
+  // The syntax was checked above: this is not reached.
+  return quoteText(text) + " is not a number" + kRealHint;
 }
 
 std::string readRealValueText(const ParameterRecord& record, std::string_view text,

@@ -7,6 +7,7 @@
 #include "state/constants.h"
 #include "state/parameter_file.h"
 #include "state/parameter_table.h"
+#include "textio/trigonometry.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
   // q = a / r = d / (1 - e) (rp = a (1 - e), the far end for e < 0) and w = v^2 r / mu =
   // 2 - 1/q: a by 2 q and |2 q - 1| twice, e by w 4 + 1 and w 5.
   for (int slot = 2; slot <= run.orbiterCount; ++slot) {
-    const double c = std::cos(static_cast<double>(slot - 1) * run.angleStep);
+    const double c = cosine(static_cast<double>(slot - 1) * run.angleStep);
     const double d = (f + 1.0) * c - f;
     const double terms = std::fabs(f + 1.0) * std::fabs(c) + std::fabs(f);
     const double outer = (f + 1.0) * (f + 1.0);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The longer checks, after scripts/test.sh: the manual pages rendered without a warning, every
 # command of the README run in a fresh clone (scripts/check-readme.sh), every test again in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/), then each libFuzzer target for a bounded
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/); every test again
+# built by clang with libc++, the standard library of macOS (build-libcxx/, needs clang,
+# libc++-14-dev, libc++abi-14-dev and GoogleTest's sources in /usr/src/googletest); then each
+# libFuzzer target for a bounded
 # time (scripts/fuzz.sh; KELVARA4_FUZZ_SECONDS per target, default 60; needs clang and its
 # libFuzzer runtime). Run it before a change lands that touches how files are read or written,
 # or memory is used; CI runs it on every change.
@@ -23,5 +26,15 @@ scripts/check-readme.sh
 cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DKELVARA4_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$(nproc)"
+
+# libc++ 14 has no std::from_chars for doubles: this build reads them with strtod. It also
+# takes the exactly reduced sine and cosine (KELVARA4_REDUCED_TRIG, the Windows build's), which
+# must leave every golden file as it is. The installed GoogleTest is built for libstdc++, so
+# this build compiles its own from the sources.
+cmake -S . -B build-libcxx -DBUILD_TESTING=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
+  -DKELVARA4_GTEST_SOURCE=/usr/src/googletest -DKELVARA4_REDUCED_TRIG=ON
+cmake --build build-libcxx -j"$(nproc)"
+ctest --test-dir build-libcxx --output-on-failure --no-tests=error -j"$(nproc)"
 
 scripts/fuzz.sh "${KELVARA4_FUZZ_SECONDS:-60}"

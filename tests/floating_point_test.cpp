@@ -5,6 +5,8 @@
 // every golden file.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 namespace {
 
 // A value the compiler cannot see through, so that the arithmetic below happens at run time.
@@ -36,4 +38,17 @@ TEST(FloatingPoint, MultiplyAndAddAreRoundedApart) {
     const double product = a * b;
     EXPECT_EQ(c.rounded, product + sum);
   }
+}
+
+// Every double is rounded to a double at every operation. On 32-bit x86 the x87 unit keeps
+// intermediate results to 64 bits of mantissa unless the build computes with SSE2
+// (-msse2 -mfpmath=sse, which CMake adds there): such a build changes thousands of numbers of
+// the golden files, exact zeros among them, and fails here.
+TEST(FloatingPoint, DoublesAreEvaluatedAsDoubles) {
+  EXPECT_EQ(0, FLT_EVAL_METHOD);
+  const double one = opaque(1.0);
+  // 1 + 2^-53 is a tie that rounds to 1; extended precision keeps it.
+  EXPECT_EQ(0.0, (one + opaque(0x1p-53)) - one);
+  // (1 + 2^-30)(1 - 2^-30) = 1 - 2^-60 rounds to 1; extended precision keeps it.
+  EXPECT_EQ(0.0, opaque(1.0 + 0x1p-30) * opaque(1.0 - 0x1p-30) - one);
 }

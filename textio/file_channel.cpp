@@ -219,7 +219,7 @@ void writeRecord(FileChannel& channel, std::string_view characters) {
     flushOutput(channel);
     if (channel.outCapacity < size) {
       channel.outCapacity = std::max(kWriteChunk, size);
-      channel.outBuffer = std::make_unique_for_overwrite<char[]>(channel.outCapacity);
+      channel.outBuffer.reset(new char[channel.outCapacity]);
     }
   }
   char* const at = channel.outBuffer.get() + channel.outLength;

@@ -3,11 +3,22 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <version>
+
+// std::from_chars for doubles where the standard library has it (libstdc++ since GCC 11 does;
+// libc++ 14 does not), unless the build asks for the other path (KELVARA4_FROM_CHARS_FALLBACK),
+// so that both are tested on one machine.
+#if defined(__cpp_lib_to_chars) && !defined(KELVARA4_FROM_CHARS_FALLBACK)
+#define KELVARA4_DOUBLE_FROM_CHARS 1
+#else
+#define KELVARA4_DOUBLE_FROM_CHARS 0
+#endif
 
 namespace {
 
@@ -72,7 +83,96 @@ bool matchReal(std::string_view text, RealSyntax& syntax) {
   return true;
 }
 
+// -? (digits ["." digits] | "." digits) ([Ee] [+-]? digits)?, the whole text: what both
+// conversions below take alike (strtod alone would also take blanks, "+", "inf", "0x1p3").
+bool isPlainDecimal(std::string_view text) {
+  size_t pos = 0;
+  auto digitRun = [&]() {
+    const size_t start = pos;
+    while (pos < text.size() && isDigit(text[pos])) ++pos;
+    return pos - start;
+  };
+  if (pos < text.size() && text[pos] == '-') ++pos;
+  size_t digits = digitRun();
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    digits += digitRun();
+  }
+  if (digits == 0) return false;
+  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+    ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    if (digitRun() == 0) return false;
+  }
+  return pos == text.size();
+}
+
+// The order of a plain decimal text's value, 10^(order-1) <= |value| < 10^order, with its
+// exponent clamped; kZeroOrder for a zero.
+constexpr int64_t kZeroOrder = INT64_MIN;
+int64_t decimalOrder(std::string_view text) {
+  const size_t e = std::min(text.find_first_of("eE"), text.size());
+  int64_t exponent = 0;
+  if (e < text.size()) {
+    size_t pos = e + 1;
+    const bool negative = text[pos] == '-';
+    if (text[pos] == '+' || text[pos] == '-') ++pos;
+    for (; pos < text.size(); ++pos) {
+      exponent = std::min(exponent * 10 + (text[pos] - '0'), kExponentClamp);
+    }
+    if (negative) exponent = -exponent;
+  }
+  const std::string_view mantissa = text.substr(0, e);
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return kZeroOrder;
+  // "120.5" -> 3 (first digit before the point), "0.0012" -> -2 (after it)
+  const int64_t position = first < point ? static_cast<int64_t>(point - first)
+                                         : -static_cast<int64_t>(first - point - 1);
+  return position + exponent;
+}
+
 }  // namespace
+
+DecimalRead readDecimalDouble(std::string_view text, double& value) {
+  if (!isPlainDecimal(text)) return DecimalRead::NotANumber;
+#if KELVARA4_DOUBLE_FROM_CHARS
+  double converted = 0.0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), converted);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Out of range at either end: above 1 the nearest double is infinite, below it a zero.
+    return decimalOrder(text) > 0 ? DecimalRead::TooLarge : DecimalRead::TooSmall;
+  }
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+    return DecimalRead::NotANumber;
+  }
+  value = converted;
+  return DecimalRead::Ok;
+#else
+  // strtod reads a NUL-terminated text with the decimal point of the C library's locale
+  // (always "." unless a program changes it; this one never does, but the copy follows it).
+  const char* const localePoint = std::localeconv()->decimal_point;
+  std::string copy;
+  copy.reserve(text.size() + 4);
+  for (const char c : text) {
+    if (c == '.' && localePoint != nullptr && *localePoint != '\0') {
+      copy += localePoint;
+    } else {
+      copy += c;
+    }
+  }
+  char* end = nullptr;
+  const double converted = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size()) return DecimalRead::NotANumber;
+  // errno is no guide: strtod sets ERANGE on overflow and on underflow, and C lets it do so
+  // for every result below the least normal double, yet a subnormal result is a value like
+  // any other. Out of range are an infinity, and a zero from a text that is not zero.
+  if (std::isinf(converted)) return DecimalRead::TooLarge;
+  if (converted == 0.0 && decimalOrder(text) != kZeroOrder) return DecimalRead::TooSmall;
+  value = converted;
+  return DecimalRead::Ok;
+#endif
+}
 
 bool isRealText(std::string_view text) {
   RealSyntax syntax;
@@ -103,7 +203,7 @@ IoStatus convertIntegerText(std::string_view text, int& target) {
 }
 
 // The value is built as one decimal string, significant digits and exponent, "12345e-3" for
-// 12345E2 with five implied fraction digits, and converted once by std::from_chars, which
+// 12345E2 with five implied fraction digits, and converted once by readDecimalDouble, which
 // gives the nearest double. Leading and trailing zeros are taken off first so that the decimal
 // order of the value is known and an absurd exponent never reaches the conversion.
 IoStatus convertRealText(std::string_view text, int impliedDecimals, double& target) {
@@ -148,13 +248,15 @@ IoStatus convertRealText(std::string_view text, int impliedDecimals, double& tar
   digits.append(exponentText, written.ptr);
 
   double value = 0.0;
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // from_chars reports both ends; near zero the nearest double is a zero.
-    if (order > 0) return IoStatus::Error;
-    value = syntax.negative ? -0.0 : 0.0;
-  } else if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
-    return IoStatus::Error;
+  switch (readDecimalDouble(digits, value)) {
+    case DecimalRead::Ok:
+      break;
+    case DecimalRead::TooSmall:  // near zero the nearest double is a zero
+      value = syntax.negative ? -0.0 : 0.0;
+      break;
+    case DecimalRead::TooLarge:
+    case DecimalRead::NotANumber:
+      return IoStatus::Error;
   }
   target = value;
   return IoStatus::Ok;

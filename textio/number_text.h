@@ -8,6 +8,21 @@
 // Numbers as text: the integer and real texts of the fixed-layout fields and the free-format
 // values, read into numbers, and the shortest text of a real for a field.
 
+// How a decimal text read as a double came out.
+enum class DecimalRead {
+  Ok,          // the value is the double nearest the text's (a subnormal included)
+  TooLarge,    // the nearest double is infinite: the magnitude is past the largest double
+  TooSmall,    // not zero, but nearer zero than the least double: it would read as zero
+  NotANumber,  // the text is not one decimal number
+};
+
+// Reads the whole of `text`, -? (digits ["." digits] | "." digits) ([Ee] [+-]? digits)?, as the
+// double nearest its decimal value, rounded once (ties to even): "1.5e-3", "-.25", "5.".
+// `value` is set only when the result is Ok. Every reading of a decimal double in the code
+// base goes through here; it uses std::from_chars where the standard library has it for
+// doubles, and the C library's strtod where it does not (libc++ 14): both round correctly.
+[[nodiscard]] DecimalRead readDecimalDouble(std::string_view text, double& value);
+
 // Converts one collected value text: blanks must already be dropped, nothing else is changed.
 // Integer: empty gives 0; else an optional sign and at least one digit, from -2147483648 to
 // 2147483647.

@@ -79,7 +79,9 @@ SpelledReal spell(double value) {
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
                                        std::chars_format::scientific, digits - 1);
     double rounded = 0.0;
-    std::from_chars(buffer, written.ptr, rounded);
+    if (readDecimalDouble(std::string_view(buffer, written.ptr), rounded) != DecimalRead::Ok) {
+      continue;
+    }
     const std::string text = shortestRealFieldText(rounded, kRealColumns);
     if (!text.empty()) return {rounded, text};
   }

@@ -30,6 +30,94 @@ const char* statusName(IoStatus status) {
 
 }  // namespace
 
+namespace {
+
+// 2^-1075, half the least double, and 2^1024 - 2^970, half-way from the largest double to the
+// next power of two, written out exactly: a tie rounds to the even neighbour, zero and infinity.
+const std::string kHalfLeastMantissa =
+    "2.47032822920623272088284396434110686182529901307162382212792841250337753635104375932649"
+    "9181808179961898982823477228588654633283551779698981993873980053909390631503565951557022"
+    "6392290858392449105184435931802849936536152500319370457678249219365623669863658480757001"
+    "5857692699037063119282795585513329278343384093519780155312465972635795746227664652728272"
+    "2005637400648549997709659947045402082816622623785739345073633900796776193057750674017632"
+    "4673600968951340535537458516661134223766678604162159680461914467291840300530057530849048"
+    "7653917113865916462395249126236538818796362393732804238910186723484976682350898633885879"
+    "2562830275599565752445550725518931369083625477918694866799496832404970582102851318545139"
+    "6213837722826145437693412532098591327667236328125";
+const std::string kHalfWayToInfinity =
+    "1797693134862315807937289714053034150799341327100378269361737789804449682927647509466490"
+    "1797758720709633028641669288791094655554785194040263065748867150582068190890200070838367"
+    "6273854845817711531764475730270069855571366959622842914819860834936475292719074168444365"
+    "510704342711559699508093042880177904174497792";
+const std::string kBelowHalfWayToInfinity =
+    "1797693134862315807937289714053034150799341327100378269361737789804449682927647509466490"
+    "1797758720709633028641669288791094655554785194040263065748867150582068190890200070838367"
+    "6273854845817711531764475730270069855571366959622842914819860834936475292719074168444365"
+    "510704342711559699508093042880177904174497791";
+
+}  // namespace
+
+TEST(ReadDecimalDouble, RoundsOnceToTheNearestDoubleAndTellsEitherEndOutOfRange) {
+  struct Case {
+    std::string text;
+    DecimalRead read;
+    double value;  // when Ok
+  };
+  const Case cases[] = {
+      {"1.5e-3", DecimalRead::Ok, 0.0015},
+      {"-.25", DecimalRead::Ok, -0.25},
+      {"5.", DecimalRead::Ok, 5.0},
+      {"-0.0", DecimalRead::Ok, -0.0},
+      {"0e-999999", DecimalRead::Ok, 0.0},
+      {"0.000e99999999999999999999", DecimalRead::Ok, 0.0},
+      // Ties go to the even neighbour; anything past the tie goes up.
+      {"9007199254740993", DecimalRead::Ok, 9007199254740992.0},
+      {"9007199254740993.000000000000001", DecimalRead::Ok, 9007199254740994.0},
+      {"9007199254740995", DecimalRead::Ok, 9007199254740996.0},
+      {"2.2250738585072012e-308", DecimalRead::Ok, 0x1p-1022},  // a known hard case
+      {"2.2250738585072011e-308", DecimalRead::Ok, 0x0.fffffffffffffp-1022},  // subnormal
+      {"4.9406564584124654e-324", DecimalRead::Ok, 0x1p-1074},
+      {"-4.9e-324", DecimalRead::Ok, -0x1p-1074},
+      {"2.4703282292062328e-324", DecimalRead::Ok, 0x1p-1074},  // just above half: up
+      {kHalfLeastMantissa + "000001e-324", DecimalRead::Ok, 0x1p-1074},
+      {kHalfLeastMantissa + "e-324", DecimalRead::TooSmall, 0.0},  // the tie: to zero
+      {"2.4703282292062327e-324", DecimalRead::TooSmall, 0.0},
+      {"-1e-400", DecimalRead::TooSmall, 0.0},
+      {"100000000e-332", DecimalRead::TooSmall, 0.0},  // many digits, still 1e-324
+      {"0.0000001e-320", DecimalRead::TooSmall, 0.0},
+      {"1e-99999999999999999999", DecimalRead::TooSmall, 0.0},
+      {"1.7976931348623157e308", DecimalRead::Ok, 0x1.fffffffffffffp1023},
+      {"1.7976931348623158e308", DecimalRead::Ok, 0x1.fffffffffffffp1023},
+      {kBelowHalfWayToInfinity, DecimalRead::Ok, 0x1.fffffffffffffp1023},
+      {kHalfWayToInfinity, DecimalRead::TooLarge, 0.0},  // the tie: to the even infinity
+      {"1.7976931348623159e308", DecimalRead::TooLarge, 0.0},
+      {"-1e309", DecimalRead::TooLarge, 0.0},
+      {"0.00001e314", DecimalRead::TooLarge, 0.0},  // small digits, still 1e309
+      {"1e99999999999999999999", DecimalRead::TooLarge, 0.0},
+      // Only the plain form: no blanks, "+", D exponent, hexadecimal, words or bare marks.
+      {"", DecimalRead::NotANumber, 0.0},
+      {"+1", DecimalRead::NotANumber, 0.0},
+      {" 1", DecimalRead::NotANumber, 0.0},
+      {"1 ", DecimalRead::NotANumber, 0.0},
+      {"1.5D3", DecimalRead::NotANumber, 0.0},
+      {"0x10", DecimalRead::NotANumber, 0.0},
+      {"inf", DecimalRead::NotANumber, 0.0},
+      {"nan", DecimalRead::NotANumber, 0.0},
+      {".", DecimalRead::NotANumber, 0.0},
+      {"-", DecimalRead::NotANumber, 0.0},
+      {"1e", DecimalRead::NotANumber, 0.0},
+      {"1e+", DecimalRead::NotANumber, 0.0},
+      {"1.2.3", DecimalRead::NotANumber, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    double value = 7.0;
+    EXPECT_EQ(static_cast<int>(c.read), static_cast<int>(readDecimalDouble(c.text, value)));
+    // The value is set only when the text reads.
+    expectSameDouble(c.read == DecimalRead::Ok ? c.value : 7.0, value);
+  }
+}
+
 TEST(ConvertRealText, GivesNearestDoubleOfTheDecimalValue) {
   const std::string manyZeros(800, '0');
   struct Case {

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The Windows build, checked on Linux: cross-builds the three programs as .exe with MinGW-w64
+# (cmake/mingw-w64-x86_64.cmake, in build-windows/) and runs every golden case
+# (tests/e2e/cases/*) and example (examples/*) under Wine, as the end-to-end tests run them on
+# Linux: the case's input files copied into an empty folder, its "args" (one per line) as the
+# command line and its "stdin" as standard input. For each case it compares with the expected
+# files of the case:
+#   - the exit status, standard output and standard error: exactly;
+#   - the set of files the run leaves (besides its inputs): exactly;
+#   - each file's contents: exactly, but for real numbers, which may differ within the bound
+#     below (scripts/compare-outputs.py);
+# and every initial-data file the Windows program writes must pass the Linux kelvara4-check
+# exactly as the expected file does (same exit status, same findings). Then it runs the shipped
+# example twice in one folder, and with the data file named by a command-line argument in a
+# subfolder, as sub\out.dat and as sub/out.dat.
+#
+# Not yet part of scripts/check-all.sh: the Windows build needs the Windows implementation of
+# the platform layer at the bottom of textio/.
+#
+# Needs mingw-w64, wine and python3 (Debian: apt-get install mingw-w64 wine python3). Prints
+# one line per case with how many numbers differ from Linux's; fails when anything is out of
+# bounds.
+#
+# THE BOUND for a real number a (Linux) against b (Windows):
+#     |a - b| <= R max(|a|, |b|) + R M + one unit in the last written digit of either,
+#     R = 2^-40 (about 9.1e-13), M = the largest magnitude among the file's differing numbers.
+# Where it comes from. Everything the run computes is rounded operation by operation on both
+# platforms (IEEE doubles, SSE2, no contraction): the only difference is the platform's sin,
+# cos and pow. Measured (bench/math_accuracy.cpp) over the 3112 calls the cases make, with the
+# large override angles added: with textio/trigonometry.h's exact argument reduction, 4 of
+# 2997 sines and cosines and 3 of the 24 of angles above 1e6 differ from glibc's, by 1 ulp
+# each (without it 8 differ by up to 2.5e11 ulps, and every large one by up to 1.7e16); 2 of
+# 91 powers differ, by 1 ulp. Each result therefore
+# starts from inputs that differ by at most a few ulps (2^-53 relative each). The layouts turn
+# a body's state by up to N rotations one after the other (N <= 1000 in the cases); a rotation
+# is orthogonal, so it passes a relative perturbation of its input on unchanged and adds the
+# differences of its own four factors (a few ulps): after N steps a state differs by at most
+# about 4 (N + 10) ulps relative, below 2^-40 for N <= 2000. That is the relative part.
+# A number that is the leftover of a cancellation (a barycentre sum, a coordinate that is
+# zero but for rounding) is no such relative quantity: its absolute difference is bounded by
+# the same relative bound times the magnitudes that entered the sum, which are the file's
+# positions, velocities and masses times one another, at most the file's largest differing
+# number M (numbers that are the same on both platforms, the parameters passed through, do not
+# enter M). That is the absolute part. A number is written to a fixed count of digits: two
+# values within the bound may still round to texts one unit apart in the last digit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+# KELVARA4_WINDOWS_BUILD and KELVARA4_WINDOWS_CMAKE_ARGS choose another build folder and add
+# configuration options, e.g. -DKELVARA4_REDUCED_TRIG=OFF to see the library's own sin and cos.
+build=${KELVARA4_WINDOWS_BUILD:-build-windows}
+read -r -a cmake_args <<<"${KELVARA4_WINDOWS_CMAKE_ARGS:-}"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DBUILD_TESTING=OFF "${cmake_args[@]}" >/dev/null
+cmake --build "$build" -j2 --target kelvara4 kelvara4-check kelvara4-params
+exe=$root/$build/kelvara4.exe
+# The Linux checker, for the Windows data files.
+cmake -S . -B build >/dev/null
+cmake --build build -j2 --target kelvara4 kelvara4-check >/dev/null
+checker=$root/build/check/kelvara4-check
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's server for the prefix outlives the programs for a while: it is stopped first.
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$work"' EXIT
+wine=$(command -v wine64 || command -v wine)
+# A fresh Wine prefix is set up by its first program, which may speak on standard error.
+"$wine" "$root/$build/kelvara4-params.exe" --help >/dev/null 2>&1 || true
+
+# Runs the Windows program in folder $1 with the case's arguments and standard input.
+run_windows() {
+  local dir=$1 case=$2
+  local -a args=()
+  if [ -f "$case/args" ]; then mapfile -t args <"$case/args"; fi
+  local input=/dev/null
+  if [ -f "$case/stdin" ]; then input=$case/stdin; fi
+  local status=0
+  (cd "$dir" && "$wine" "$exe" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr") ||
+    status=$?
+  echo "$status"
+}
+
+failed=0
+total=0
+for case in tests/e2e/cases/* examples/*; do
+  [ -d "$case/expected" ] || continue
+  total=$((total + 1))
+  name=$case
+  dir=$work/run
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  inputs=()
+  for input in "$case"/*; do
+    base=$(basename "$input")
+    case $base in expected | args | stdin | README*) continue ;; esac
+    cp "$input" "$dir/"
+    inputs+=("$base")
+  done
+  status=$(run_windows "$dir" "$root/$case")
+  problems=()
+  expected_status=0
+  [ -f "$case/expected/.status" ] && expected_status=$(cat "$case/expected/.status")
+  [ "$status" = "$expected_status" ] || problems+=("exit status $status, expected $expected_status")
+  for stream in stdout stderr; do
+    expected_file=$case/expected/.$stream
+    if [ -f "$expected_file" ]; then
+      cmp -s "$expected_file" "$work/$stream" || problems+=("standard $stream differs")
+    elif [ -s "$work/$stream" ]; then
+      problems+=("unexpected standard $stream: $(head -c 200 "$work/$stream")")
+    fi
+  done
+  produced=$(cd "$dir" && ls -A | grep -vxF -f <(printf '%s\n' "${inputs[@]}") || true)
+  expected_files=$(cd "$case/expected" && ls -A | grep -v '^\.\(status\|stdout\|stderr\)$' || true)
+  [ "$produced" = "$expected_files" ] ||
+    problems+=("files $(echo $produced), expected $(echo $expected_files)")
+  summary=()
+  for file in $expected_files; do
+    [ -f "$dir/$file" ] || continue
+    if ! result=$(python3 scripts/compare-outputs.py "$case/expected/$file" "$dir/$file"); then
+      problems+=("$file: $result")
+    else
+      summary+=("$file: $result")
+    fi
+    # An initial-data file (any file but the report): the Linux checker must find in it what
+    # it finds in the expected one.
+    if [ "$file" != Kelvara4Err ] && [ -f "$dir/Kelvara4.dat" ]; then
+      mkdir -p "$work/expected-check"
+      cp "$case/expected/$file" "$work/expected-check/$file"
+      cp "$dir/Kelvara4.dat" "$work/expected-check/"
+      want=0
+      (cd "$work/expected-check" && "$checker" "$file" >"$work/check-expected" 2>&1) || want=$?
+      got=0
+      (cd "$dir" && "$checker" "$file" >"$work/check-windows" 2>&1) || got=$?
+      rm -rf "$work/expected-check"
+      if [ "$got" != "$want" ]; then
+        problems+=("kelvara4-check on $file: status $got, on the expected file $want")
+      elif [ "$want" != 0 ]; then
+        summary+=("(kelvara4-check: status $want on both)")
+      fi
+    fi
+  done
+  if ((${#problems[@]})); then
+    failed=$((failed + 1))
+    echo "FAIL $name"
+    printf '     %s\n' "${problems[@]}" "${summary[@]}"
+  else
+    echo "ok   $name: ${summary[*]:-no files}"
+  fi
+done
+
+# Two runs in a row in one folder, and a data file in a subfolder named both ways.
+extra() {
+  local label=$1
+  shift
+  total=$((total + 1))
+  if "$@"; then echo "ok   $label"; else echo "FAIL $label"; failed=$((failed + 1)); fi
+}
+second_run() {
+  local dir=$work/twice
+  rm -rf "$dir" && mkdir -p "$dir" && cp examples/default/Kelvara4.dat "$dir/"
+  (cd "$dir" && "$wine" "$exe" && "$wine" "$exe") >"$work/stdout" 2>"$work/stderr" &&
+    [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] &&
+    python3 scripts/compare-outputs.py examples/default/expected/ring8.dat "$dir/ring8.dat" >/dev/null
+}
+subfolder_name() {
+  local dir=$work/sub-$2
+  rm -rf "$dir" && mkdir -p "$dir/sub"
+  # Record 12 blank: the first command-line argument names the data file.
+  sed '12s/^\(.\{59\}\)[^\r]*/\1            /' examples/default/Kelvara4.dat >"$dir/Kelvara4.dat"
+  (cd "$dir" && "$wine" "$exe" "$1") >"$work/stdout" 2>"$work/stderr" &&
+    [ -f "$dir/sub/out.dat" ] &&
+    python3 scripts/compare-outputs.py examples/default/expected/ring8.dat "$dir/sub/out.dat" >/dev/null
+}
+# Very large angles: an override turnFactor of 1e15 and more turns by angles whose reduction
+# by pi/2 needs pi to hundreds of bits. The Linux program's files are the reference.
+large_turn() {
+  local dir=$work/turn-$1
+  rm -rf "$dir" && mkdir -p "$dir/linux" "$dir/windows"
+  for side in linux windows; do
+    cp "examples/$2/Kelvara4.dat" "$dir/$side/"
+    printf '%s\r\n' "$1" >"$dir/$side/file_okf.dat"
+  done
+  (cd "$dir/linux" && "$root/build/kelvara4") >/dev/null 2>&1 || true
+  (cd "$dir/windows" && "$wine" "$exe") >/dev/null 2>&1 || true
+  local file ok=0
+  for file in "$dir/linux"/*; do
+    [ -f "$dir/windows/$(basename "$file")" ] || return 1
+    python3 scripts/compare-outputs.py "$file" "$dir/windows/$(basename "$file")" || ok=1
+  done
+  return $ok
+}
+extra "examples/kepler-orbit turned by turnFactor 1e15" large_turn 1e15 kepler-orbit
+extra "examples/default turned by turnFactor 1.2345678901234e300" large_turn 1.2345678901234e300 default
+extra "examples/default run twice in one folder" second_run
+extra 'examples/default writing sub\out.dat' subfolder_name 'sub\out.dat' backslash
+extra "examples/default writing sub/out.dat" subfolder_name 'sub/out.dat' slash
+
+echo "check-windows: $((total - failed)) of $total passed"
+[ "$failed" -eq 0 ]
