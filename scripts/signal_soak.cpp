@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
       }
       waitpid(pid, nullptr, 0);
       clock_gettime(CLOCK_MONOTONIC, &end);
-      durations.push_back((end.tv_sec - start.tv_sec) * 1000000L + (end.tv_nsec - start.tv_nsec) / 1000);
+      durations.push_back((end.tv_sec - start.tv_sec) * 1000000L +
+                          (end.tv_nsec - start.tv_nsec) / 1000);
       fs::remove_all(dir);
     }
     std::sort(durations.begin(), durations.end());
@@ -117,17 +118,25 @@ int main(int argc, char** argv) {
     waitpid(pid, &status, 0);
     const std::string data = slurp(dir / "ring8.dat");
     const std::string report = slurp(dir / "Kelvara4Err");
-    const char* dataIs = data == oldData ? "old" : data == newData ? "new" : data == "<missing>" ? "missing" : "torn";
-    const char* reportIs = report == oldReport ? "old" : report == newReport ? "new" : report == "<missing>" ? "missing" : "torn";
+    const char* dataIs = data == oldData       ? "old"
+                         : data == newData     ? "new"
+                         : data == "<missing>" ? "missing"
+                                               : "torn";
+    const char* reportIs = report == oldReport     ? "old"
+                           : report == newReport   ? "new"
+                           : report == "<missing>" ? "missing"
+                                                   : "torn";
     const std::string outcome = std::string(signalNumber == SIGINT ? "SIGINT " : "SIGTERM ") +
                                 "data " + dataIs + ", report " + reportIs;
     ++outcomes[outcome];
-    const bool consistent = (data == oldData && report == oldReport) || (data == newData && report == newReport);
+    const bool consistent =
+        (data == oldData && report == oldReport) || (data == newData && report == newReport);
     if (!consistent) ++mixed;
     if (data != oldData && data != newData) ++lost;
     if (report != oldReport && report != newReport) ++lost;
     for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().filename().string().find(".kelvara4-") != std::string::npos) ++leftTemporaries;
+      if (entry.path().filename().string().find(".kelvara4-") != std::string::npos)
+        ++leftTemporaries;
     }
     fs::remove_all(dir);
   }

@@ -14,16 +14,20 @@
 // is recorded BEFORE the system call that moves it on, so that an undo never has to guess:
 // it looks at what the names hold (device and inode) before it renames or removes anything.
 //
-//  state        entered before              the names then hold          undo (takeBack)
-//  Writing      creating the temporary      temporary: part of ours      -
-//  Complete     (every record written)      temporary: all of ours       -
-//  Creating     link temporary -> target    target: ours, if it worked   remove target if ours
-//               (no file there)
-//  Exchanging   exchange temporary, target  target: ours, temporary:     exchange back if target
-//                                           old, if it worked            is ours and temporary old
-//  BackingUp    link target -> backup       backup: old, if it worked    see Replacing
-//  Replacing    rename temporary -> target  target: ours, backup: old    if backup is old and
-//                                                                        target ours or gone:
+//  state        entered before                the names then hold        undo (takeBack)
+//  Writing      creating the temporary file   temporary: part of ours    -
+//  Complete     (every record written)        temporary: all of ours     -
+//  Creating     link (or rename without       target: ours, if it        remove target if it
+//               replacing) temporary ->       worked                     holds ours
+//               target, where no file is
+//  Exchanging   exchange temporary, target    target: ours, temporary:   exchange back if target
+//                                             old, if it worked          holds ours, temporary old
+//  BackingUp    link (or, without links,      backup: old, if it worked  as Replacing
+//               move) target -> backup,
+//               where names cannot be
+//               exchanged
+//  Replacing    rename temporary -> target    target: ours, if it        if backup holds old and
+//                                             worked; backup: old        target ours or nothing:
 //                                                                        rename backup -> target
 //
 // Then, after the last output is in place, or after an undo: the temporary and backup names
@@ -156,7 +160,10 @@ IoError findDestination(const std::string& name, Destination& found) {
     // "afile/" names a directory, which a file is not.
     EntryInfo info;
     const int cause = platform::inspect(platform::kWorkingDirectory, name, true, info);
-    return failure("open", name, cause != 0 ? cause : info.kind == EntryKind::Missing ? ENOENT : EISDIR);
+    return failure("open", name,
+                   cause != 0                        ? cause
+                   : info.kind == EntryKind::Missing ? ENOENT
+                                                     : EISDIR);
   }
   std::string path = name;
   Handle base = platform::kWorkingDirectory;
@@ -199,7 +206,10 @@ IoError findDestination(const std::string& name, Destination& found) {
       EntryInfo info;
       const int cause = platform::inspect(directory, to, true, info);
       (void)platform::closeHandle(directory);
-      return failure("open", name, cause != 0 ? cause : info.kind == EntryKind::Missing ? ENOENT : EISDIR);
+      return failure("open", name,
+                     cause != 0                        ? cause
+                     : info.kind == EntryKind::Missing ? ENOENT
+                                                       : EISDIR);
     }
     path = to;
   }
@@ -252,8 +262,9 @@ OutputFile openOutputFile(const std::string& name, IoError& error) {
     if (other.state == Free) continue;
     if ((other.directoryId == directoryInfo.id && other.target == found.last) ||
         (exists && other.replacedFile && other.old == found.info.id)) {
-      return fail(failure("open", name, EPERM,
-                          "it is the file another output of the run goes to, '" + other.name + "'"));
+      return fail(
+          failure("open", name, EPERM,
+                  "it is the file another output of the run goes to, '" + other.name + "'"));
     }
   }
 
@@ -335,7 +346,8 @@ int putInPlace(Pending& entry) {
     if (cause != EEXIST) return cause;
     // Another program made the file meanwhile: it is replaced like any other.
     entry.state = Complete;
-    if (const int again = platform::inspect(entry.directory, entry.target, false, now); again != 0) {
+    if (const int again = platform::inspect(entry.directory, entry.target, false, now);
+        again != 0) {
       return again;
     }
   }
@@ -398,7 +410,8 @@ std::string takeBack(Pending& entry) {
   if (keptAs.empty()) return "";
   // The old file stays where it is: the entry forgets the name, so nothing removes it.
   (keptAs == entry.temporary ? entry.temporary : entry.backup).clear();
-  const std::string shown = entry.shownDirectory == "." ? keptAs : entry.shownDirectory + "/" + keptAs;
+  const std::string shown =
+      entry.shownDirectory == "." ? keptAs : entry.shownDirectory + "/" + keptAs;
   return "; the earlier '" + entry.name + "' could not be put back and is kept as '" + shown + "'";
 }
 
@@ -417,7 +430,8 @@ IoError commitOutputs() {
     if (cause == EPERM && entry.state == Complete) {
       EntryInfo now;
       (void)platform::inspect(entry.directory, entry.target, false, now);
-      if (const KeptFile* input = keptFile(now.id); input != nullptr) error.reason = keptReason(*input);
+      if (const KeptFile* input = keptFile(now.id); input != nullptr)
+        error.reason = keptReason(*input);
     }
     // The outputs already in place go back, latest first: a run that fails leaves every
     // earlier output as it was.

@@ -3,8 +3,6 @@
 // (-DKELVARA4_GENERIC_POSIX=ON, what the BSDs and macOS build) uses only POSIX calls, so
 // exchangeEntries and renameIfAbsent say kNotSupported and the output layer keeps a hard-link
 // backup instead.
-#include "textio/platform.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <vector>
+
+#include "textio/platform.h"
 
 #if defined(__linux__) && !defined(KELVARA4_GENERIC_POSIX) && defined(RENAME_EXCHANGE)
 #define KELVARA4_NAME_EXCHANGE 1
@@ -30,8 +30,8 @@ void describe(const struct stat& status, EntryInfo& info) {
               : S_ISDIR(status.st_mode) ? EntryKind::Directory
               : S_ISLNK(status.st_mode) ? EntryKind::Link
                                         : EntryKind::Other;
-  info.id = FileId{static_cast<std::uint64_t>(status.st_dev),
-                   static_cast<std::uint64_t>(status.st_ino)};
+  info.id =
+      FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   info.permissions = static_cast<std::uint32_t>(status.st_mode & 07777);
   info.owner = static_cast<std::uint32_t>(status.st_uid);
   info.group = static_cast<std::uint32_t>(status.st_gid);
@@ -77,8 +77,8 @@ const sigset_t& endingSignalSet() {
   // Every signal whose default action ends the process and that a program may catch, but the
   // faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which only a defect
   // raises.
-  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2,
-                           SIGVTALRM, SIGPROF}) {
+  for (const int number :
+       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF}) {
     sigaddset(&endingSignals, number);
   }
 #ifdef SIGPOLL
@@ -128,8 +128,8 @@ int readLink(Handle directory, const std::string& name, std::string& target) {
 
 int mayFollowLink(Handle directory, const EntryInfo& link) {
   struct stat status;
-  const int found = directory == kWorkingDirectory ? ::stat(".", &status)
-                                                   : ::fstat(directory, &status);
+  const int found =
+      directory == kWorkingDirectory ? ::stat(".", &status) : ::fstat(directory, &status);
   if (found != 0) return errno;
   const bool planted = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
   if (!planted || link.owner == ::geteuid() || link.owner == status.st_uid) return 0;
@@ -161,8 +161,8 @@ int openDirectory(Handle base, const std::string& path, Handle& directory) {
   constexpr int kLookOnly = O_RDONLY;
 #endif
   do {
-    directory = aboveStandardStreams(
-        ::openat(at(base), path.c_str(), kLookOnly | O_DIRECTORY | O_CLOEXEC));
+    directory =
+        aboveStandardStreams(::openat(at(base), path.c_str(), kLookOnly | O_DIRECTORY | O_CLOEXEC));
   } while (directory < 0 && errno == EINTR);
   return directory < 0 ? errno : 0;
 }

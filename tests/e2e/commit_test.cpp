@@ -71,8 +71,8 @@ class Started {
     dup2(err, 2);
     if (launch.closeOut) close(1);
     for (int fd = 3; fd < 64; ++fd) close(fd);
-    if (launch.user != 0 && (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 ||
-                             setuid(launch.user) != 0)) {
+    if (launch.user != 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(launch.user) != 0 || setuid(launch.user) != 0)) {
       _exit(127);
     }
     for (const std::string& setting : launch.environment) putenv(strdup(setting.c_str()));
@@ -103,8 +103,8 @@ class Started {
     waitpid(pid_, &status, 0);
     finished_ = true;
     signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                     readFile(io_.path() / "stdout"), readFile(io_.path() / "stderr")};
+    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(io_.path() / "stdout"),
+                     readFile(io_.path() / "stderr")};
   }
   int signal() const { return signal_; }
 
@@ -134,7 +134,9 @@ struct PairDir {
     writeFile(path() / "Kelvara4Err", kOldReport);
   }
   const fs::path& path() const { return dir.path(); }
-  std::string data() const { return fs::exists(path() / "n4.dat") ? readFile(path() / "n4.dat") : "<none>"; }
+  std::string data() const {
+    return fs::exists(path() / "n4.dat") ? readFile(path() / "n4.dat") : "<none>";
+  }
   std::string report() const { return readFile(path() / "Kelvara4Err"); }
 };
 
@@ -187,7 +189,9 @@ TEST(Commit, SignalsAtRandomMomentsNeverLeaveAMixedPair) {
       const bool old = data == kOldData && report == kOldReport;
       const bool whole = data == newData && report == newReport;
       ASSERT_TRUE(old || whole) << "round " << round << ": initial-data file "
-                                << (data == kOldData ? "earlier" : data == newData ? "new" : data)
+                                << (data == kOldData  ? "earlier"
+                                    : data == newData ? "new"
+                                                      : data)
                                 << ", report " << (report == kOldReport ? "earlier" : "new");
       ASSERT_TRUE(temporaryFiles(pair.path()).empty()) << "round " << round;
       if (started.signal() != 0) ++caught;
@@ -246,7 +250,9 @@ TEST(Commit, FailedCommitPutsBackWhatItPlaced) {
        true,
        nullptr},
       {"new initial-data file", {reportFails}, false, nullptr},
-      {"new initial-data file, no exchange", {reportFails, "KELVARA4_FAULT_NO_EXCHANGE=22"}, false,
+      {"new initial-data file, no exchange",
+       {reportFails, "KELVARA4_FAULT_NO_EXCHANGE=22"},
+       false,
        nullptr},
       {"no exchange, putting back fails",
        {"KELVARA4_FAULT_TARGET=Kelvara4Err:13,n4.dat:5:1", "KELVARA4_FAULT_NO_EXCHANGE=22"},
@@ -330,9 +336,13 @@ TEST(Commit, DescriptorNamesWriteThroughTheDescriptor) {
   writeFile(reference.path() / "Kelvara4.dat", faults::withNameField("periN4", ""));
   ASSERT_EQ(0, run(reference.path(), launchOf(KELVARA4_BINARY, {"plain.dat"})).status);
   const std::string data = readFile(reference.path() / "plain.dat");
-  ASSERT_EQ(0, run(reference.path(), launchOf(KELVARA4_CHECK_BINARY, {"--no-params", "--csv", "plain.csv", "plain.dat"})).status);
+  ASSERT_EQ(0, run(reference.path(), launchOf(KELVARA4_CHECK_BINARY,
+                                              {"--no-params", "--csv", "plain.csv", "plain.dat"}))
+                   .status);
   const std::string csv = readFile(reference.path() / "plain.csv");
-  ASSERT_EQ(0, run(reference.path(), launchOf(KELVARA4_PARAMS_BINARY, {"orbiterCount=5", "-o", "plain.par"})).status);
+  ASSERT_EQ(0, run(reference.path(),
+                   launchOf(KELVARA4_PARAMS_BINARY, {"orbiterCount=5", "-o", "plain.par"}))
+                   .status);
   const std::string params = readFile(reference.path() / "plain.par");
   struct Case {
     std::string program;
@@ -342,15 +352,26 @@ TEST(Commit, DescriptorNamesWriteThroughTheDescriptor) {
     std::string written;
   };
   std::vector<Case> cases;
-  for (const auto& [name, descriptor] : std::vector<std::pair<std::string, int>>{
-           {"/dev/stdout", 1}, {"/dev/fd/1", 1}, {"/proc/self/fd/1", 1}, {"/dev/stderr", 2},
-           {"/dev/fd/2", 2}, {"/proc/self/fd/2", 2}}) {
+  for (const auto& [name, descriptor] :
+       std::vector<std::pair<std::string, int>>{{"/dev/stdout", 1},
+                                                {"/dev/fd/1", 1},
+                                                {"/proc/self/fd/1", 1},
+                                                {"/dev/stderr", 2},
+                                                {"/dev/fd/2", 2},
+                                                {"/proc/self/fd/2", 2}}) {
     cases.push_back({KELVARA4_BINARY, {"NAME"}, name, descriptor, data});
   }
-  cases.push_back({KELVARA4_CHECK_BINARY, {"--no-params", "--csv", "NAME", "plain.dat"}, "/dev/stderr", 2, csv});
-  cases.push_back({KELVARA4_CHECK_BINARY, {"--no-params", "--csv", "NAME", "plain.dat"}, "/dev/fd/1", 1, csv});
-  cases.push_back({KELVARA4_PARAMS_BINARY, {"orbiterCount=5", "-o", "NAME"}, "/dev/stdout", 1, params});
-  cases.push_back({KELVARA4_PARAMS_BINARY, {"orbiterCount=5", "-o", "NAME"}, "/proc/self/fd/2", 2, params});
+  cases.push_back({KELVARA4_CHECK_BINARY,
+                   {"--no-params", "--csv", "NAME", "plain.dat"},
+                   "/dev/stderr",
+                   2,
+                   csv});
+  cases.push_back(
+      {KELVARA4_CHECK_BINARY, {"--no-params", "--csv", "NAME", "plain.dat"}, "/dev/fd/1", 1, csv});
+  cases.push_back(
+      {KELVARA4_PARAMS_BINARY, {"orbiterCount=5", "-o", "NAME"}, "/dev/stdout", 1, params});
+  cases.push_back(
+      {KELVARA4_PARAMS_BINARY, {"orbiterCount=5", "-o", "NAME"}, "/proc/self/fd/2", 2, params});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + c.name);
     TempDir dir;

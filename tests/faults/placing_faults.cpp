@@ -59,7 +59,8 @@ int faultTowards(const char* destination) {
     const size_t skipAt = spec.find(':', colon + 1);
     const int skip = skipAt == std::string::npos ? 0 : std::atoi(spec.c_str() + skipAt + 1);
     const size_t timesAt = skipAt == std::string::npos ? skipAt : spec.find(':', skipAt + 1);
-    const int times = timesAt == std::string::npos ? 1 << 30 : std::atoi(spec.c_str() + timesAt + 1);
+    const int times =
+        timesAt == std::string::npos ? 1 << 30 : std::atoi(spec.c_str() + timesAt + 1);
     const int call = calls[index]++;
     if (call >= skip && call < skip + times) return fault;
   }
