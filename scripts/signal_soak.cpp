@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   int mixed = 0;
   int lost = 0;
   int leftTemporaries = 0;
+  int endedBySignal = 0;
   for (int run = 0; run < runs; ++run) {
     const int signalNumber = run % 2 == 0 ? SIGINT : SIGTERM;
     const fs::path dir = base / std::to_string(run);
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     kill(pid, signalNumber);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++endedBySignal;
     const std::string data = slurp(dir / "ring8.dat");
     const std::string report = slurp(dir / "Kelvara4Err");
     const char* dataIs = data == oldData       ? "old"
@@ -142,7 +144,9 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(base);
   for (const auto& [outcome, count] : outcomes) std::printf("%6d  %s\n", count, outcome.c_str());
-  std::printf("runs %d, mixed pairs %d, outputs lost or torn %d, temporary files left %d\n", runs,
-              mixed, lost, leftTemporaries);
+  std::printf(
+      "runs %d (%d ended by the signal), mixed pairs %d, outputs lost or torn %d, "
+      "temporary files left %d\n",
+      runs, endedBySignal, mixed, lost, leftTemporaries);
   return mixed == 0 && lost == 0 ? 0 : 1;
 }

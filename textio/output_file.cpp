@@ -360,8 +360,10 @@ int putInPlace(Pending& entry) {
 
   // Without exchange, the old file is kept under a backup name until the commit is over: a
   // second link where the file system has them, else the old file moved aside (its name is
-  // then empty for a moment).
+  // then empty for a moment). A backup is made only of a file the run may replace, so that
+  // it can always be removed again.
   entry.state = Complete;
+  if (const int cause = platform::mayRemove(entry.directory, now); cause != 0) return cause;
   int cause = EEXIST;
   for (int tries = 0; tries < 100 && cause == EEXIST; ++tries) {
     entry.backup = newTemporaryName(entry.target);

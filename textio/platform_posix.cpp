@@ -136,6 +136,19 @@ int mayFollowLink(Handle directory, const EntryInfo& link) {
   return EACCES;
 }
 
+int mayRemove(Handle directory, const EntryInfo& entry) {
+  struct stat status;
+  const int found =
+      directory == kWorkingDirectory ? ::stat(".", &status) : ::fstat(directory, &status);
+  if (found != 0) return errno;
+  const uid_t user = ::geteuid();
+  if ((status.st_mode & S_ISVTX) == 0 || user == 0 || entry.owner == user ||
+      status.st_uid == user) {
+    return 0;
+  }
+  return EPERM;
+}
+
 int mayWrite(Handle directory, const std::string& name) {
   return ::faccessat(at(directory), name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
