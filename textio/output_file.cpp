@@ -356,6 +356,15 @@ int putInPlace(Pending& entry) {
   entry.replacedFile = true;
   entry.state = Exchanging;
   const int exchanged = platform::exchangeEntries(entry.directory, entry.temporary, entry.target);
+  if (exchanged == 0) {
+    // The temporary name holds the old file, even where another program replaced the target
+    // since it was looked at.
+    EntryInfo swapped;
+    if (platform::inspect(entry.directory, entry.temporary, false, swapped) == 0 &&
+        swapped.kind != EntryKind::Missing) {
+      entry.old = swapped.id;
+    }
+  }
   if (exchanged != platform::kNotSupported) return exchanged;
 
   // Without exchange, the old file is kept under a backup name until the commit is over: a
@@ -377,6 +386,13 @@ int putInPlace(Pending& entry) {
     }
   }
   if (cause != 0) return cause;
+  // What the backup holds is the old file, even where another program replaced the target
+  // since it was looked at.
+  EntryInfo backup;
+  if (platform::inspect(entry.directory, entry.backup, false, backup) == 0 &&
+      backup.kind != EntryKind::Missing) {
+    entry.old = backup.id;
+  }
   entry.state = Replacing;
   return platform::renameEntry(entry.directory, entry.temporary, entry.target);
 }
