@@ -79,6 +79,9 @@ ParameterReadResult readParameters(RunState& run) {
     result.failure = closeChannel(channel);
     return result;
   }
+  // However the report or the initial-data file is named or linked when it is written, it
+  // never replaces the parameter file.
+  keepChannelUnwritten(channel);
   result.report = readParameterRecords(channel, run);
   (void)closeChannel(channel);
   if (result.report.complete()) {
@@ -104,6 +107,7 @@ std::vector<std::string> applyOverride(RunState& run) {
     if (error.errorNumber == ENOENT) return {};
     return {overrideNote(run, name, "cannot be read (" + describeIoReason(error) + ")")};
   }
+  keepChannelUnwritten(channel);
   // A failed read leaves turnFactor as the parameter file gave it.
   bool given = false;
   const FreeTarget target{.real = &run.turnFactor, .given = &given};

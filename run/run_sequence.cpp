@@ -60,9 +60,13 @@ int runProgram(std::span<const std::string> arguments) {
   if (!input.complete()) {
     // The read-error record goes to the console, then the report file takes its place; no
     // initial-data file was written, so the run reports failure, and says where and why the
-    // read stopped.
-    stopRunIfFailed(finishConsole());
-    stopRunIfFailed(commitOutputs());
+    // read stopped (also when the console or the report fails).
+    if (const IoError error = finishConsole(); error.failed()) {
+      stopRun({input.readError, describeIoError(error)});
+    }
+    if (const IoError error = commitOutputs(); error.failed()) {
+      stopRun({input.readError, describeIoError(error)});
+    }
     writeStandardError(input.readError);
     return 1;
   }
@@ -93,14 +97,18 @@ int runProgram(std::span<const std::string> arguments) {
   if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {
     stopRun({failure});
   }
+  // A console that failed at the question stops the run before any file is written.
+  stopRunIfFailed(finishConsole());
   for (const std::string& note : unusedArgumentNotes(queue, dataFile)) writeNote(note);
   refuseRunIf(checkDataFileName(run, dataFile));
   refuseNotedRun();
 
   stopRunIfFailed(writeInitialData(run, dataFile.name));
   stopRunIfFailed(writeReport(run));
+  // The console is finished before any output is put in place: a run whose console fails
+  // changes no file.
+  stopRunIfFailed(finishConsole());
   // Both files are complete: the initial-data file takes its name first, then the report.
   stopRunIfFailed(commitOutputs());
-  stopRunIfFailed(finishConsole());
   return 0;
 }

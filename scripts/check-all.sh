@@ -2,9 +2,10 @@
 # The longer checks, after scripts/test.sh: the manual pages rendered without a warning, every
 # command of the README run in a fresh clone (scripts/check-readme.sh), every test again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/); every test again
-# built by clang with libc++, the standard library of macOS (build-libcxx/, needs clang,
-# libc++-14-dev, libc++abi-14-dev and GoogleTest's sources in /usr/src/googletest); then each
-# libFuzzer target for a bounded
+# with the generic POSIX platform layer (build-generic-posix/); every test again built by clang
+# with libc++, the standard library of macOS (build-libcxx/, needs clang, libc++-14-dev,
+# libc++abi-14-dev and GoogleTest's sources in /usr/src/googletest); then each libFuzzer target
+# for a bounded
 # time (scripts/fuzz.sh; KELVARA4_FUZZ_SECONDS per target, default 60; needs clang and its
 # libFuzzer runtime). Run it before a change lands that touches how files are read or written,
 # or memory is used; CI runs it on every change.
@@ -26,6 +27,12 @@ scripts/check-readme.sh
 cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DKELVARA4_SANITIZE=ON
 cmake --build build-sanitize -j"$(nproc)"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j"$(nproc)"
+
+# The generic POSIX platform layer (no name exchange, as the BSDs and macOS build it): every
+# test again.
+cmake -S . -B build-generic-posix -DBUILD_TESTING=ON -DKELVARA4_GENERIC_POSIX=ON
+cmake --build build-generic-posix -j"$(nproc)"
+ctest --test-dir build-generic-posix --output-on-failure --no-tests=error -j"$(nproc)"
 
 # libc++ 14 has no std::from_chars for doubles: this build reads them with strtod. It also
 # takes the exactly reduced sine and cosine (KELVARA4_REDUCED_TRIG, the Windows build's), which

@@ -1,15 +1,12 @@
 #include "textio/file_channel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 
 #include "textio/console.h"
+#include "textio/platform.h"
 
 namespace {
 
@@ -27,29 +24,12 @@ void fail(FileChannel& channel, const char* operation, int errorNumber, std::str
   }
 }
 
-// Writes all of `data` to `fd`, going on after short writes. Returns false with errno set
-// when the file refuses a byte.
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void flushOutput(FileChannel& channel) {
   if (channel.outLength == 0 || channel.error.failed()) return;
-  if (!writeAll(channel.output.fd, channel.outBuffer.get(), channel.outLength)) {
-    fail(channel, "write", errno);
+  if (const int cause =
+          platform::writeAll(channel.output.fd, channel.outBuffer.get(), channel.outLength);
+      cause != 0) {
+    fail(channel, "write", cause);
   }
   channel.outLength = 0;
 }
@@ -129,18 +109,7 @@ IoStatus openExisting(FileChannel& channel, int number, std::string_view name) {
     return IoStatus::Error;
   }
   int fd;
-  do {
-    fd = ::open(channel.name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    fail(channel, "open", errno);
-    return IoStatus::Error;
-  }
-  struct stat status;
-  const int cause = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-  if (cause != 0) {
-    // A directory opens for reading but is not a file of records.
-    ::close(fd);
+  if (const int cause = platform::openForReading(channel.name, fd); cause != 0) {
     fail(channel, "open", cause);
     return IoStatus::Error;
   }
@@ -171,16 +140,15 @@ IoStatus readRecord(FileChannel& channel, std::string& record) {
       if (channel.inAtEnd) break;
       channel.inBuffer.resize(kReadChunk);
       channel.inOffset = 0;
-      ssize_t n;
-      do {
-        n = ::read(channel.inputFd, channel.inBuffer.data(), kReadChunk);
-      } while (n < 0 && errno == EINTR);
-      if (n < 0) {
+      size_t n = 0;
+      if (const int cause =
+              platform::readSome(channel.inputFd, channel.inBuffer.data(), kReadChunk, n);
+          cause != 0) {
         channel.inBuffer.clear();
-        fail(channel, "read", errno);
+        fail(channel, "read", cause);
         return IoStatus::Error;
       }
-      channel.inBuffer.resize(static_cast<size_t>(n));
+      channel.inBuffer.resize(n);
       channel.inAtEnd = n == 0;
       continue;
     }
@@ -242,7 +210,7 @@ IoError closeChannel(FileChannel& channel) {
   }
   if (channel.inputFd >= 0) {
     // A file that was only read has nothing to lose at its close.
-    ::close(channel.inputFd);
+    (void)platform::closeHandle(channel.inputFd);
     channel.inputFd = -1;
   }
   IoError error = std::move(channel.error);
@@ -255,6 +223,10 @@ IoError closeChannel(FileChannel& channel) {
   channel.inOffset = 0;
   channel.inAtEnd = false;
   return error;
+}
+
+void keepChannelUnwritten(const FileChannel& channel) {
+  if (channel.inputFd >= 0) keepUnwritten(channel.inputFd, channel.name);
 }
 
 FileChannel& consoleChannel() {

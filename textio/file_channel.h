@@ -76,5 +76,10 @@ void writeRecord(FileChannel& channel, std::string_view characters);
 // console.h for its failures).
 [[nodiscard]] IoError closeChannel(FileChannel& channel);
 
+// From now on no output of the process replaces the file the channel reads (see
+// keepUnwritten in output_file.h), however it is named or linked when the output is opened or
+// put in place.
+void keepChannelUnwritten(const FileChannel& channel);
+
 // The console channel (standard output, see console.h).
 FileChannel& consoleChannel();

@@ -1,11 +1,6 @@
 #include "textio/file_identity.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <vector>
 
 namespace {
 
@@ -26,50 +21,52 @@ std::string lastComponentOf(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool followLinks(const std::string& name, std::string& target) {
+std::string linkDestination(const std::string& from, const std::string& to) {
+  if (to.starts_with('/') || from.find('/') == std::string::npos) return to;
+  return directoryOf(from) + "/" + to;
+}
+
+bool followLinks(const std::string& name, std::string& target, int& error) {
   target = name;
-  std::vector<char> link(PATH_MAX + 1);
   for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
-    struct stat status;
-    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
-    const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
-    if (length < 0) return true;  // the open will say why
-    if (static_cast<size_t>(length) >= link.size()) {
-      errno = ENAMETOOLONG;
+    platform::EntryInfo info;
+    if (platform::inspect(platform::kWorkingDirectory, target, false, info) != 0 ||
+        info.kind != platform::EntryKind::Link) {
+      return true;
+    }
+    std::string to;
+    if (const int cause = platform::readLink(platform::kWorkingDirectory, target, to); cause != 0) {
+      if (cause != ENAMETOOLONG) return true;  // the open will say why
+      error = cause;
       return false;
     }
-    const std::string to(link.data(), static_cast<size_t>(length));
-    // "sub/out.dat" -> "../ring8.dat" leads to "sub/../ring8.dat".
-    if (to.starts_with('/') || target.find('/') == std::string::npos) {
-      target = to;
-    } else {
-      target = directoryOf(target) + "/" + to;
-    }
+    target = linkDestination(target, to);
   }
-  errno = ELOOP;
+  error = ELOOP;
   return false;
 }
 
 bool identifyFile(const std::string& name, FileIdentity& identity) {
   identity = FileIdentity{};
   std::string target;
-  if (!followLinks(name, target)) return false;
-  struct stat status;
-  if (::stat(target.c_str(), &status) == 0) {
+  int error = 0;
+  if (!followLinks(name, target, error)) return false;
+  platform::EntryInfo info;
+  if (platform::inspect(platform::kWorkingDirectory, target, true, info) != 0) return false;
+  if (info.kind != platform::EntryKind::Missing) {
     identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
+    identity.id = info.id;
     return true;
   }
-  if (errno != ENOENT) return false;
-  if (::stat(directoryOf(target).c_str(), &status) != 0) return false;
-  identity.device = status.st_dev;
-  identity.inode = status.st_ino;
+  if (platform::inspect(platform::kWorkingDirectory, directoryOf(target), true, info) != 0 ||
+      info.kind == platform::EntryKind::Missing) {
+    return false;
+  }
+  identity.id = info.id;
   identity.lastComponent = lastComponentOf(target);
   return true;
 }
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.exists == b.exists && a.device == b.device && a.inode == b.inode &&
-         a.lastComponent == b.lastComponent;
+  return a.exists == b.exists && a.id == b.id && a.lastComponent == b.lastComponent;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "textio/platform.h"
 
 // Which file a name stands for, judged by what the system opens rather than by how the name is
 // spelled: "./ring8.dat", "sub/../ring8.dat", an absolute path, a symbolic link or a hard link
@@ -12,17 +12,16 @@
 // at its end followed, a relative link target taken from the link's directory. A dangling link
 // gives the name the link would create.
 //   link "out.dat" -> "results/ring8.dat"  gives  "results/ring8.dat"
-// Returns false with errno set (ELOOP for a loop of links, ENAMETOOLONG) when the links cannot
-// be followed; a name that cannot be looked up (missing directory, no permission) is returned
-// as it is, for its open to fail with the system's reason.
-bool followLinks(const std::string& name, std::string& target);
+// Returns false with the reason in `error` (ELOOP for a loop of links, ENAMETOOLONG) when the
+// links cannot be followed; a name that cannot be looked up (missing directory, no permission)
+// is returned as it is, for its open to fail with the system's reason.
+bool followLinks(const std::string& name, std::string& target, int& error);
 
 // An existing file by its device and inode; a file not yet there by the device and inode of its
 // directory and its last name component.
 struct FileIdentity {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  platform::FileId id;
   std::string lastComponent;  // only when !exists
 };
 
@@ -37,3 +36,7 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b);
 // and "c", "/c" -> "/" and "c".
 std::string directoryOf(const std::string& name);
 std::string lastComponentOf(const std::string& name);
+
+// Where the link text `to`, read from the link `from`, leads: "sub/out.dat" -> "../ring8.dat"
+// leads to "sub/../ring8.dat"; an absolute `to` as it stands.
+std::string linkDestination(const std::string& from, const std::string& to);

@@ -1,90 +1,220 @@
 #include "textio/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <random>
 
 #include "textio/file_identity.h"
+#include "textio/platform.h"
+
+// How an output takes its place. Each pending output is an entry of the table below, which
+// names (in its directory) the temporary file, the target and, without name exchange, a
+// backup name; `ours` is the new file, `old` the file the target held when the commit came
+// to it. Every change of an entry happens with the ending signals held, and an entry's state
+// is recorded BEFORE the system call that moves it on, so that an undo never has to guess:
+// it looks at what the names hold (device and inode) before it renames or removes anything.
+//
+//  state        entered before                the names then hold        undo (takeBack)
+//  Writing      creating the temporary file   temporary: part of ours    -
+//  Complete     (every record written)        temporary: all of ours     -
+//  Creating     link (or rename without       target: ours, if it        remove target if it
+//               replacing) temporary ->       worked                     holds ours
+//               target, where no file is
+//  Exchanging   exchange temporary, target    target: ours, temporary:   exchange back if target
+//                                             old, if it worked          holds ours, temporary old
+//  BackingUp    link (or, without links,      backup: old, if it worked  as Replacing
+//               move) target -> backup,
+//               where names cannot be
+//               exchanged
+//  Replacing    rename temporary -> target    target: ours, if it        if backup holds old and
+//                                             worked; backup: old        target ours or nothing:
+//                                                                        rename backup -> target
+//
+// Then, after the last output is in place, or after an undo: the temporary and backup names
+// are removed when (and only when) they hold ours or old. A signal handler runs only while
+// no entry is changing, and only ever finds Writing and Complete entries: it removes their
+// temporary files and ends the process. What this cannot cover is an end the process cannot
+// catch (SIGKILL, a power cut) between two system calls of the commit: the outputs already in
+// place stay, and the old file of each waits under its temporary or backup name.
 
 namespace {
 
+using platform::EntryInfo;
+using platform::EntryKind;
+using platform::FileId;
+using platform::Handle;
+
 // A run writes two outputs; room for a few more keeps tests simple.
 constexpr int kMaxPending = 4;
-// Room for a path of PATH_MAX characters, the temporary name's additions and a terminator.
-constexpr size_t kPathRoom = PATH_MAX + 32;
 // The part of a file's last component kept in its temporary file's name: the whole name must
 // stay below the system's limit of 255 characters.
 constexpr size_t kKeptNameLength = 200;
-constexpr char kTemporarySuffix[] = ".kelvara4-XXXXXX";
+constexpr char kTemporaryMark[] = ".kelvara4-";
+constexpr int kMaxLinksFollowed = 40;
+// Inputs held so that no output replaces them.
+constexpr int kMaxKept = 4;
 
-enum State : int {
-  Free = 0,
-  Writing = 1,   // the temporary file is being written
-  Complete = 2,  // the temporary file holds every record, waiting to be put in place
-  Swapped = 3,   // put in place by exchanging names: the temporary name holds the old file
-  Placed = 4,    // put in place where there was no file (or no exchange): no temporary file
-};
+enum State : int { Free, Writing, Complete, Creating, Exchanging, BackingUp, Replacing };
 
-// The replacements of the run. Plain character arrays, so that a signal handler may read them.
 struct Pending {
-  volatile sig_atomic_t state = Free;
+  volatile State state = Free;
+  Handle directory = platform::kNoHandle;
+  FileId directoryId;
+  std::string temporary;  // names in `directory`
+  std::string backup;
+  std::string target;
+  std::string shownDirectory;  // the directory as the user would name it, for messages
+  FileId ours;
+  FileId old;
   bool replacedFile = false;  // a file was there under the name when it was opened
-  char temporary[kPathRoom] = {};
-  char target[kPathRoom] = {};
+  std::string name;           // the user's name of the output, for messages
 };
 Pending pending[kMaxPending];
-// The user's name of each file, for messages.
-std::string pendingNames[kMaxPending];
 
-mode_t creationMask = 022;
+struct KeptFile {
+  Handle handle = platform::kNoHandle;
+  FileId id;
+  std::string name;
+};
+KeptFile kept[kMaxKept];
+int keptNext = 0;
 
-void removeTemporary(Pending& entry) {
-  if (entry.state != Free && entry.state != Placed) ::unlink(entry.temporary);
-  entry.state = Free;
-}
-
-void takeBack(Pending& entry);
-
-// A signal that ends the run while its outputs are being put in place puts back those already
-// in place, then every temporary file goes.
-extern "C" void removeTemporariesAndRaise(int signalNumber) {
-  for (int slot = kMaxPending - 1; slot >= 0; --slot) takeBack(pending[slot]);
-  for (Pending& entry : pending) {
-    if (entry.state != Free && entry.state != Placed) ::unlink(entry.temporary);
-  }
-  // The handler was reset to the default action on entry: the signal now ends the process.
-  ::raise(signalNumber);
-}
+// Holds the ending signals for its lifetime.
+class SignalsHeld {
+ public:
+  SignalsHeld() { platform::holdEndingSignals(); }
+  ~SignalsHeld() { platform::releaseEndingSignals(); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
 
 IoError failure(const char* operation, const std::string& name, int errorNumber,
                 std::string reason = {}) {
   return IoError{operation, name, errorNumber, std::move(reason)};
 }
 
-// "ring8.dat" -> ".ring8.dat.kelvara4-XXXXXX", in the directory of `target`.
-bool makeTemplate(const std::string& target, char* out) {
-  const std::string last = lastComponentOf(target).substr(0, kKeptNameLength);
-  std::string temporary = directoryOf(target) + "/." + last + kTemporarySuffix;
-  if (temporary.size() >= kPathRoom) return false;
-  std::memcpy(out, temporary.c_str(), temporary.size() + 1);
-  return true;
+// Whether `name` in the entry's directory holds the file `id`.
+bool holds(const Pending& entry, const std::string& name, const FileId& id) {
+  EntryInfo info;
+  return !name.empty() && platform::inspect(entry.directory, name, false, info) == 0 &&
+         info.kind != EntryKind::Missing && info.id == id;
 }
 
-int openInPlace(const std::string& name, IoError& error) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) error = failure("open", name, errno);
-  return fd;
+// Removes the temporary and backup names when they hold the new or the old file; frees the
+// entry. Safe in a signal handler.
+void release(Pending& entry) {
+  if (entry.state == Free) return;
+  for (const std::string* name : {&entry.temporary, &entry.backup}) {
+    if (holds(entry, *name, entry.ours) || (entry.replacedFile && holds(entry, *name, entry.old))) {
+      (void)platform::removeEntry(entry.directory, *name);
+    }
+  }
+  entry.state = Free;
+}
+
+// A signal that ends the process outside a commit: the temporary files go, then the signal
+// ends the process. Every ending signal waits while this runs; a second run finds nothing
+// left to do.
+extern "C" void removeTemporariesAndEnd(int signalNumber) {
+  for (Pending& entry : pending) {
+    if (entry.state == Writing || entry.state == Complete) release(entry);
+  }
+  platform::endBySignal(signalNumber);
+}
+
+// ".ring8.dat.kelvara4-" and six random letters or digits.
+std::string newTemporaryName(const std::string& last) {
+  static std::minstd_rand random(std::random_device{}());
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = "." + last.substr(0, kKeptNameLength) + kTemporaryMark;
+  for (int k = 0; k < 6; ++k) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+const KeptFile* keptFile(const FileId& id) {
+  for (const KeptFile& file : kept) {
+    if (file.handle != platform::kNoHandle && file.id == id) return &file;
+  }
+  return nullptr;
+}
+
+std::string keptReason(const KeptFile& file) {
+  return "it is '" + file.name + "', which the run reads: no output may overwrite it";
+}
+
+// Where an output goes: the directory, the name in it and what that name holds now.
+struct Destination {
+  Handle directory = platform::kNoHandle;
+  std::string last;
+  std::string shownPath;  // the path followed so far, for messages
+  EntryInfo info;
+  int descriptor = -1;  // a descriptor name: written through this descriptor
+};
+
+// Follows `name` to the entry it writes: links at its end are followed one by one from the
+// directory that holds each (directories on the way are the system's to follow), and each
+// link must be one the system itself would follow in a sticky directory everyone may write.
+IoError findDestination(const std::string& name, Destination& found) {
+  if (name.back() == '/') {
+    // "afile/" names a directory, which a file is not.
+    EntryInfo info;
+    const int cause = platform::inspect(platform::kWorkingDirectory, name, true, info);
+    return failure("open", name,
+                   cause != 0                        ? cause
+                   : info.kind == EntryKind::Missing ? ENOENT
+                                                     : EISDIR);
+  }
+  std::string path = name;
+  Handle base = platform::kWorkingDirectory;
+  for (int followed = 0;; ++followed) {
+    if (const int number = platform::descriptorNamed(path); number >= 0) {
+      found.descriptor = number;
+      (void)platform::closeHandle(base);
+      return {};
+    }
+    Handle directory;
+    const int opened = platform::openDirectory(base, directoryOf(path), directory);
+    (void)platform::closeHandle(base);
+    if (opened != 0) return failure("open", name, opened);
+    base = directory;
+    found.last = lastComponentOf(path);
+    found.shownPath = followed == 0 ? path : linkDestination(found.shownPath, path);
+    if (const int cause = platform::inspect(directory, found.last, false, found.info); cause != 0) {
+      (void)platform::closeHandle(directory);
+      return failure("open", name, cause);
+    }
+    if (found.info.kind != EntryKind::Link) break;
+    if (followed == kMaxLinksFollowed) {
+      (void)platform::closeHandle(directory);
+      return failure("open", name, ELOOP);
+    }
+    if (platform::mayFollowLink(directory, found.info) != 0) {
+      (void)platform::closeHandle(directory);
+      return failure("open", name, EACCES,
+                     "the symbolic link '" + found.shownPath + "' lies in '" +
+                         directoryOf(found.shownPath) +
+                         "', a sticky directory that everyone may write, and belongs neither to "
+                         "the user nor to the directory's owner: it is not followed");
+    }
+    std::string to;
+    if (const int cause = platform::readLink(directory, found.last, to); cause != 0 || to.empty()) {
+      (void)platform::closeHandle(directory);
+      return failure("open", name, cause != 0 ? cause : ENOENT);
+    }
+    if (to.back() == '/') {
+      EntryInfo info;
+      const int cause = platform::inspect(directory, to, true, info);
+      (void)platform::closeHandle(directory);
+      return failure("open", name,
+                     cause != 0                        ? cause
+                     : info.kind == EntryKind::Missing ? ENOENT
+                                                       : EISDIR);
+    }
+    path = to;
+  }
+  found.directory = base;
+  return {};
 }
 
 }  // namespace
@@ -95,68 +225,84 @@ OutputFile openOutputFile(const std::string& name, IoError& error) {
     error = failure("open", name, name.empty() ? ENOENT : EINVAL);
     return file;
   }
-  struct stat status;
-  const bool exists = ::stat(name.c_str(), &status) == 0;
-  if (exists && S_ISDIR(status.st_mode)) {
-    error = failure("open", name, EISDIR);
+  Destination found;
+  if (error = findDestination(name, found); error.failed()) return file;
+  if (found.descriptor >= 0) {
+    if (const int cause = platform::duplicate(found.descriptor, file.fd); cause != 0) {
+      error = failure("open", name, cause);
+    }
     return file;
   }
-  if (exists && !S_ISREG(status.st_mode)) {
-    file.fd = openInPlace(name, error);
+  const Handle directory = found.directory;
+  const bool exists = found.info.kind != EntryKind::Missing;
+  auto fail = [&](IoError why) {
+    (void)platform::closeHandle(directory);
+    error = std::move(why);
+    return OutputFile{};
+  };
+  if (found.info.kind == EntryKind::Directory) return fail(failure("open", name, EISDIR));
+  if (found.info.kind == EntryKind::Other) {
+    if (const int cause = platform::openInPlace(directory, found.last, file.fd); cause != 0) {
+      return fail(failure("open", name, cause));
+    }
+    (void)platform::closeHandle(directory);
     return file;
+  }
+  if (exists) {
+    if (const KeptFile* input = keptFile(found.info.id); input != nullptr) {
+      return fail(failure("open", name, EPERM, keptReason(*input)));
+    }
+    if (const int cause = platform::mayWrite(directory, found.last); cause != 0) {
+      return fail(failure("open", name, cause));
+    }
+  }
+  EntryInfo directoryInfo;
+  (void)platform::inspectHandle(directory, directoryInfo);
+  for (const Pending& other : pending) {
+    if (other.state == Free) continue;
+    if ((other.directoryId == directoryInfo.id && other.target == found.last) ||
+        (exists && other.replacedFile && other.old == found.info.id)) {
+      return fail(
+          failure("open", name, EPERM,
+                  "it is the file another output of the run goes to, '" + other.name + "'"));
+    }
   }
 
-  std::string target;
-  if (!followLinks(name, target)) {
-    error = failure("open", name, errno);
-    return file;
-  }
-  if (target.empty() || target.back() == '/') {
-    error = failure("open", name, EISDIR);
-    return file;
-  }
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    error = failure("open", name, errno);
-    return file;
-  }
+  SignalsHeld held;
   int slot = 0;
   while (slot < kMaxPending && pending[slot].state != Free) ++slot;
-  if (slot == kMaxPending || target.size() >= kPathRoom) {
-    error = failure("open", name, slot == kMaxPending ? EMFILE : ENAMETOOLONG);
-    return file;
-  }
+  if (slot == kMaxPending) return fail(failure("open", name, EMFILE));
   Pending& entry = pending[slot];
-  if (!makeTemplate(target, entry.temporary)) {
-    error = failure("open", name, ENAMETOOLONG);
-    return file;
+  int cause = EEXIST;
+  std::string temporary;
+  for (int tries = 0; tries < 100 && cause == EEXIST; ++tries) {
+    temporary = newTemporaryName(found.last);
+    cause = platform::createExclusive(directory, temporary, file.fd);
   }
-  std::memcpy(entry.target, target.c_str(), target.size() + 1);
-  // Marked before the file exists, so that a signal from here on removes it.
-  entry.state = Writing;
-  const int fd = ::mkostemp(entry.temporary, O_CLOEXEC);
-  if (fd < 0) {
-    const int cause = errno;
-    entry.state = Free;
+  if (cause != 0) {
     // Where the file itself may be written but its directory takes no new file, say so.
-    error = exists ? failure("open", name, cause,
-                             "cannot create a file in its directory '" + directoryOf(target) +
-                                 "' for the new content: " + std::strerror(cause))
-                   : failure("open", name, cause);
-    return file;
+    return fail(exists ? failure("open", name, cause,
+                                 "cannot create a file in its directory '" +
+                                     directoryOf(found.shownPath) +
+                                     "' for the new content: " + std::strerror(cause))
+                       : failure("open", name, cause));
   }
   // The new file takes the place of the old one with its permission bits (and, where the
   // system allows, its owner); a new name gets those of a newly created file.
-  if (exists) {
-    if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
-      (void)::fchown(fd, status.st_uid, status.st_gid);
-    }
-    (void)::fchmod(fd, status.st_mode & 07777);
-  } else {
-    (void)::fchmod(fd, 0666 & ~creationMask);
-  }
-  pendingNames[slot] = name;
+  platform::setPermissions(file.fd, exists ? &found.info : nullptr);
+  EntryInfo ours;
+  (void)platform::inspectHandle(file.fd, ours);
+  entry.directory = directory;
+  entry.directoryId = directoryInfo.id;
+  entry.temporary = temporary;
+  entry.backup.clear();
+  entry.target = found.last;
+  entry.shownDirectory = directoryOf(found.shownPath);
+  entry.ours = ours.id;
+  entry.old = found.info.id;
   entry.replacedFile = exists;
-  file.fd = fd;
+  entry.name = name;
+  entry.state = Writing;
   file.pending = slot;
   file.replacesFile = exists;
   return file;
@@ -164,10 +310,13 @@ OutputFile openOutputFile(const std::string& name, IoError& error) {
 
 IoError closeOutputFile(OutputFile& file, const std::string& name, bool complete) {
   IoError error;
-  if (file.fd >= 0 && ::close(file.fd) != 0 && errno != EINTR) {
-    error = failure("close", name, errno);
+  if (file.fd >= 0) {
+    if (const int cause = platform::closeHandle(file.fd); cause != 0) {
+      error = failure("close", name, cause);
+    }
   }
   file.fd = -1;
+  SignalsHeld held;
   // An entry discarded meanwhile (by a stop) stays discarded.
   if (file.pending >= 0 && complete && !error.failed() && pending[file.pending].state == Writing) {
     pending[file.pending].state = Complete;
@@ -178,53 +327,140 @@ IoError closeOutputFile(OutputFile& file, const std::string& name, bool complete
 
 namespace {
 
-// Puts a complete temporary file in place. Where a file is there under the name, the two names
-// are exchanged in one step, so that the old file stays under the temporary name until the
-// run's last output is in place, and can be put back. Where there is none, or the file system
-// cannot exchange names, the temporary file is renamed.
-bool putInPlace(Pending& entry) {
-#ifdef RENAME_EXCHANGE
-  if (::renameat2(AT_FDCWD, entry.temporary, AT_FDCWD, entry.target, RENAME_EXCHANGE) == 0) {
-    entry.state = Swapped;
-    return true;
+// Puts a complete temporary file in place (the table above). Returns 0 or the reason.
+int putInPlace(Pending& entry) {
+  EntryInfo now;
+  if (const int cause = platform::inspect(entry.directory, entry.target, false, now); cause != 0) {
+    return cause;
   }
-  if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) return false;
-#endif
-  if (::rename(entry.temporary, entry.target) != 0) return false;
-  entry.state = Placed;
-  return true;
+  if (now.kind == EntryKind::Missing) {
+    // A new name: it must still be free when the file takes it.
+    entry.state = Creating;
+    int cause = platform::linkEntry(entry.directory, entry.temporary, entry.target);
+    if (cause == platform::kNotSupported) {
+      cause = platform::renameIfAbsent(entry.directory, entry.temporary, entry.target);
+    }
+    if (cause == platform::kNotSupported) {
+      cause = platform::renameEntry(entry.directory, entry.temporary, entry.target);
+    }
+    if (cause != EEXIST) return cause;
+    // Another program made the file meanwhile: it is replaced like any other.
+    entry.state = Complete;
+    if (const int again = platform::inspect(entry.directory, entry.target, false, now);
+        again != 0) {
+      return again;
+    }
+  }
+  if (now.kind == EntryKind::Regular && keptFile(now.id) != nullptr) return EPERM;
+  entry.old = now.id;
+  entry.replacedFile = true;
+  entry.state = Exchanging;
+  const int exchanged = platform::exchangeEntries(entry.directory, entry.temporary, entry.target);
+  if (exchanged == 0) {
+    // The temporary name holds the old file, even where another program replaced the target
+    // since it was looked at.
+    EntryInfo swapped;
+    if (platform::inspect(entry.directory, entry.temporary, false, swapped) == 0 &&
+        swapped.kind != EntryKind::Missing) {
+      entry.old = swapped.id;
+    }
+  }
+  if (exchanged != platform::kNotSupported) return exchanged;
+
+  // Without exchange, the old file is kept under a backup name until the commit is over: a
+  // second link where the file system has them, else the old file moved aside (its name is
+  // then empty for a moment). A backup is made only of a file the run may replace, so that
+  // it can always be removed again.
+  entry.state = Complete;
+  if (const int cause = platform::mayRemove(entry.directory, now); cause != 0) return cause;
+  int cause = EEXIST;
+  for (int tries = 0; tries < 100 && cause == EEXIST; ++tries) {
+    entry.backup = newTemporaryName(entry.target);
+    entry.state = BackingUp;
+    cause = platform::linkEntry(entry.directory, entry.target, entry.backup);
+    if (cause == platform::kNotSupported) {
+      cause = platform::renameIfAbsent(entry.directory, entry.target, entry.backup);
+    }
+    if (cause == platform::kNotSupported) {
+      cause = platform::renameEntry(entry.directory, entry.target, entry.backup);
+    }
+  }
+  if (cause != 0) return cause;
+  // What the backup holds is the old file, even where another program replaced the target
+  // since it was looked at.
+  EntryInfo backup;
+  if (platform::inspect(entry.directory, entry.backup, false, backup) == 0 &&
+      backup.kind != EntryKind::Missing) {
+    entry.old = backup.id;
+  }
+  entry.state = Replacing;
+  return platform::renameEntry(entry.directory, entry.temporary, entry.target);
 }
 
-// Undoes putInPlace: the old file goes back under its name, and a file the run created where
-// there was none is removed. (A file replaced by a plain rename cannot be brought back.)
-void takeBack(Pending& entry) {
-#ifdef RENAME_EXCHANGE
-  if (entry.state == Swapped) {
-    (void)::renameat2(AT_FDCWD, entry.temporary, AT_FDCWD, entry.target, RENAME_EXCHANGE);
-    return;
+// Undoes putInPlace as far as it went (the table above), touching only names that hold this
+// run's files. Returns "" or, when the old file could not be put back, where it is kept.
+std::string takeBack(Pending& entry) {
+  EntryInfo target;
+  (void)platform::inspect(entry.directory, entry.target, false, target);
+  const bool ours = target.kind != EntryKind::Missing && target.id == entry.ours;
+  std::string keptAs;
+  switch (entry.state) {
+    case Creating:
+      if (ours) (void)platform::removeEntry(entry.directory, entry.target);
+      break;
+    case Exchanging:
+      if (ours && holds(entry, entry.temporary, entry.old) &&
+          platform::exchangeEntries(entry.directory, entry.temporary, entry.target) != 0) {
+        keptAs = entry.temporary;
+      }
+      break;
+    case BackingUp:
+    case Replacing:
+      if (holds(entry, entry.backup, entry.old) && (ours || target.kind == EntryKind::Missing) &&
+          platform::renameEntry(entry.directory, entry.backup, entry.target) != 0) {
+        keptAs = entry.backup;
+      }
+      break;
+    default:
+      break;
   }
-#endif
-  if (entry.state == Placed && !entry.replacedFile) (void)::unlink(entry.target);
+  entry.state = Complete;
+  if (keptAs.empty()) return "";
+  // The old file stays where it is: the entry forgets the name, so nothing removes it.
+  (keptAs == entry.temporary ? entry.temporary : entry.backup).clear();
+  const std::string shown =
+      entry.shownDirectory == "." ? keptAs : entry.shownDirectory + "/" + keptAs;
+  return "; the earlier '" + entry.name + "' could not be put back and is kept as '" + shown + "'";
 }
 
 }  // namespace
 
 IoError commitOutputs() {
+  SignalsHeld held;
   // Entries are taken in the order their files were opened: slots are used from the lowest,
   // and a run frees none before it commits.
   for (int slot = 0; slot < kMaxPending; ++slot) {
     Pending& entry = pending[slot];
     if (entry.state != Complete) continue;
-    if (!putInPlace(entry)) {
-      const IoError error = failure("replace", pendingNames[slot], errno);
-      // The outputs already in place go back, latest first: a run that fails leaves every
-      // earlier output as it was.
-      for (int earlier = slot - 1; earlier >= 0; --earlier) takeBack(pending[earlier]);
-      discardOutputs();
-      return error;
+    const int cause = putInPlace(entry);
+    if (cause == 0) continue;
+    IoError error = failure("replace", entry.name, cause);
+    if (cause == EPERM && entry.state == Complete) {
+      EntryInfo now;
+      (void)platform::inspect(entry.directory, entry.target, false, now);
+      if (const KeptFile* input = keptFile(now.id); input != nullptr)
+        error.reason = keptReason(*input);
     }
+    // The outputs already in place go back, latest first: a run that fails leaves every
+    // earlier output as it was.
+    std::string kept;
+    for (int earlier = slot; earlier >= 0; --earlier) kept += takeBack(pending[earlier]);
+    if (!kept.empty()) error.reason = describeIoReason(error) + kept;
+    discardOutputs();
+    return error;
   }
-  // Every output is in place; what the temporary names still hold are the old files.
+  // Every output is in place; what the temporary and backup names still hold are the old
+  // files.
   discardOutputs();
   return {};
 }
@@ -233,16 +469,8 @@ IoError writeWholeFile(const std::string& name, std::string_view text) {
   IoError error;
   OutputFile file = openOutputFile(name, error);
   if (file.fd < 0) return error;
-  while (!text.empty()) {
-    const ssize_t written = ::write(file.fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      // A write that makes no progress without a reason would repeat for ever: take it as a
-      // full device.
-      error = IoError{"write", name, written < 0 ? errno : ENOSPC, {}};
-      break;
-    }
-    text.remove_prefix(static_cast<size_t>(written));
+  if (const int cause = platform::writeAll(file.fd, text.data(), text.size()); cause != 0) {
+    error = failure("write", name, cause);
   }
   const IoError closed = closeOutputFile(file, name, !error.failed());
   if (!error.failed()) error = closed;
@@ -252,43 +480,32 @@ IoError writeWholeFile(const std::string& name, std::string_view text) {
 }
 
 void discardOutputs() {
-  for (Pending& entry : pending) removeTemporary(entry);
+  SignalsHeld held;
+  for (Pending& entry : pending) {
+    if (entry.state == Free) continue;
+    release(entry);
+    (void)platform::closeHandle(entry.directory);
+    entry.directory = platform::kNoHandle;
+  }
+}
+
+void keepUnwritten(int handle, const std::string& name) {
+  KeptFile& slot = kept[keptNext];
+  keptNext = (keptNext + 1) % kMaxKept;
+  (void)platform::closeHandle(slot.handle);
+  slot = KeptFile{};
+  EntryInfo info;
+  if (platform::duplicate(handle, slot.handle) != 0) return;
+  if (platform::inspectHandle(slot.handle, info) != 0 || info.kind != EntryKind::Regular) {
+    (void)platform::closeHandle(slot.handle);
+    slot.handle = platform::kNoHandle;
+    return;
+  }
+  slot.id = info.id;
+  slot.name = name;
 }
 
 void prepareForOutputs() {
-  creationMask = ::umask(0);
-  ::umask(creationMask);
-  struct sigaction action {};
-  action.sa_handler = removeTemporariesAndRaise;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&action.sa_mask);
-  // Every signal whose default action ends the process and that a program may catch, but the
-  // faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which only a defect
-  // raises.
-  std::vector<int> endingSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGXCPU,
-                                    SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
-#ifdef SIGPOLL
-  endingSignals.push_back(SIGPOLL);
-#endif
-#ifdef SIGPWR
-  endingSignals.push_back(SIGPWR);
-#endif
-#ifdef SIGSTKFLT
-  endingSignals.push_back(SIGSTKFLT);
-#endif
-#ifdef SIGRTMIN
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-    endingSignals.push_back(signalNumber);
-  }
-#endif
-  for (const int signalNumber : endingSignals) {
-    struct sigaction previous {};
-    // A signal the parent process set to be ignored stays ignored.
-    if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-      continue;
-    }
-    ::sigaction(signalNumber, &action, nullptr);
-  }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  platform::catchEndingSignals(removeTemporariesAndEnd);
+  platform::useBinaryStandardStreams();
 }
