@@ -3,18 +3,12 @@
 #include <string_view>
 
 #include "state/parameter_file.h"
+#include "textio/blanks.h"
 #include "textio/file_channel.h"
 
 namespace {
 
 constexpr int kParameterChannel = 1;
-
-std::string trimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 }  // namespace
 
@@ -31,6 +25,6 @@ std::string readParameterFile(const std::string& path, ParameterValues& values) 
     return line.substr(line.find(": ") + 2);
   }
   values.dataFileName =
-      trimBlanks({values.initialDataFileName.data(), values.initialDataFileName.size()});
+      std::string(trimBlanks(nameText(values.initialDataFileName)));
   return "";
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "textio/blanks.h"
 #include "textio/file_channel.h"
 #include "textio/fixed_field.h"
 #include "textio/free_format_writer.h"
@@ -43,14 +44,12 @@ void writeTextAndReal(FileChannel& channel, std::string_view text, double value)
   record.finishRecord();
 }
 
-std::string_view nameOf(const Name12& field) { return {field.data(), field.size()}; }
 
 }  // namespace
 
 IoError writeReport(const RunState& run) {
   FileChannel channel;
-  const std::string_view name = nameOf(run.reportFileName);
-  if (openForOutput(channel, kReportChannel, name.substr(0, name.find_last_not_of(' ') + 1)) !=
+  if (openForOutput(channel, kReportChannel, trimTrailingBlanks(nameText(run.reportFileName))) !=
       IoStatus::Ok) {
     return closeChannel(channel);
   }
@@ -83,7 +82,7 @@ IoError writeReport(const RunState& run) {
   {
     FreeFormatRecord record(channel);
     record.addText("Initial data in file ");
-    record.addText(nameOf(run.parameterFileName));
+    record.addText(nameText(run.parameterFileName));
     record.finishRecord();
   }
   {
@@ -101,7 +100,7 @@ IoError writeReport(const RunState& run) {
     record.addInteger(run.layoutMode);
     record.addReal(run.headerParameter);
     record.addText(" ");
-    record.addText(nameOf(run.initialDataFileName));
+    record.addText(nameText(run.initialDataFileName));
     record.addInteger(run.trailerParameter);
     record.finishRecord();
   }

@@ -6,15 +6,9 @@
 
 #include "params/own_files.h"
 #include "state/parameter_table.h"
+#include "textio/blanks.h"
 
 namespace {
-
-// "  ring8.dat  " -> "ring8.dat", as the run takes record 12's name.
-std::string_view trimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The value read with its unit: "8", "5.2 AU", "\"ring8.dat\"", "(blank)".
 std::string shownValue(const ParameterRecord& record, const Parameters& values) {
@@ -30,7 +24,7 @@ std::string shownValue(const ParameterRecord& record, const Parameters& values) 
       break;
   }
   const Name12& name = values.*record.text;
-  const std::string_view trimmed = trimBlanks({name.data(), name.size()});
+  const std::string_view trimmed = trimBlanks(nameText(name));
   return trimmed.empty() ? "(blank)" : quoteText(trimmed);
 }
 
@@ -90,7 +84,7 @@ Explanation explainParameterRead(std::string_view fileName, const ParameterFileR
   const std::vector<std::string> notes = parameterNotes(report, values);
   std::vector<std::string> refusals = checkParameters(values);
   const Name12& name = values.initialDataFileName;
-  const std::string_view dataFileName = trimBlanks({name.data(), name.size()});
+  const std::string_view dataFileName = trimBlanks(nameText(name));
   for (const std::string& message : checkRecord12Name(dataFileName)) refusals.push_back(message);
   explanation.noted = !notes.empty();
   explanation.refused = !refusals.empty();

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "state/parameter_file.h"
+#include "textio/blanks.h"
 #include "textio/fixed_field.h"
 #include "textio/number_text.h"
 
@@ -29,13 +30,6 @@ std::string nearestFittingText(double value, int width) {
     if (!text.empty()) return text;
   }
   return {};
-}
-
-// "ring8.dat   " -> "ring8.dat"
-std::string_view withoutPadding(const Name12& name) {
-  std::string_view text(name.data(), name.size());
-  const size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 bool sameValue(const ParameterRecord& record, const Parameters& a, const Parameters& b) {
@@ -61,7 +55,7 @@ std::string shownValue(const ParameterRecord& record, const Parameters& values) 
       break;
   }
   const Name12& name = values.*record.text;
-  return quoteText({name.data(), name.size()});
+  return quoteText(nameText(name));
 }
 
 }  // namespace
@@ -82,7 +76,7 @@ std::string formatValueText(const ParameterRecord& record, const Parameters& val
     case FieldKind::Text:
       break;
   }
-  return std::string(withoutPadding(values.*record.text));
+  return std::string(trimTrailingBlanks(nameText(values.*record.text)));
 }
 
 ParameterFileText formatParameterFile(const Parameters& values) {

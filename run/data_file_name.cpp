@@ -1,5 +1,6 @@
 #include "run/data_file_name.h"
 
+#include "textio/blanks.h"
 #include "textio/console.h"
 #include "textio/io_status.h"
 
@@ -9,16 +10,9 @@ constexpr int kDataChannel = 5;
 
 }  // namespace
 
-std::string trimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 bool resolveDataFileName(const Name12& record12, ArgumentQueue& arguments, DataFileName& resolved,
                          std::string& failure) {
-  resolved = DataFileName{trimBlanks({record12.data(), record12.size()}), NameSource::Record12, 0};
+  resolved = DataFileName{std::string(trimBlanks(nameText(record12))), NameSource::Record12, 0};
   if (!resolved.name.empty()) return true;
 
   while (arguments.next < arguments.arguments.size()) {
@@ -39,7 +33,7 @@ bool resolveDataFileName(const Name12& record12, ArgumentQueue& arguments, DataF
       failure = describeIoError(error);
       return false;
     }
-    resolved = DataFileName{trimBlanks(answer), NameSource::Console, 0};
+    resolved = DataFileName{std::string(trimBlanks(answer)), NameSource::Console, 0};
     if (!resolved.name.empty()) return true;
     if (status == IoStatus::EndOfFile) {
       failure = "no file name for unit " + std::to_string(kDataChannel) + ": standard input ended";

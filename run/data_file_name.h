@@ -35,6 +35,3 @@ struct ArgumentQueue {
 // Where a name came from, for messages: "parameter file record 12, initialDataFileName,",
 // "command-line argument 2", "the answer at the console".
 std::string describeNameSource(const DataFileName& name);
-
-// `text` without leading and trailing blanks: "  ring8.dat  " -> "ring8.dat".
-std::string trimBlanks(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include "run/data_file_name.h"
 #include "state/parameter_table.h"
+#include "textio/blanks.h"
 #include "textio/file_channel.h"
 #include "textio/number_text.h"
 #include "textio/free_format_reader.h"
@@ -17,16 +18,15 @@ namespace {
 constexpr int kParameterChannel = 1;
 constexpr int kReportChannel = 3;
 
-std::string_view nameOf(const Name12& field) { return {field.data(), field.size()}; }
 
 // The name a fixed file name field opens: its characters without the blanks that pad it.
-std::string trimmedName(const Name12& field) { return trimBlanks(nameOf(field)); }
+std::string trimmedName(const Name12& field) { return std::string(trimBlanks(nameText(field))); }
 
 // The read-error record: the message naming the parameter file, then the parameters as they
 // stand (layoutMode left out), with the not yet computed period after the semi-major axis.
 void writeReadErrorRecord(FileChannel& channel, const RunState& run) {
   std::string message = "*01Rt Error reading file ";
-  message.append(nameOf(run.parameterFileName));
+  message.append(nameText(run.parameterFileName));
   message.append(" *** ");
   FreeFormatRecord record(channel);
   record.addText(message);

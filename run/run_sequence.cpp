@@ -18,6 +18,7 @@
 #include "run/validation.h"
 #include "state/parameter_table.h"
 #include "state/run_state.h"
+#include "textio/blanks.h"
 #include "textio/console.h"
 #include "textio/output_file.h"
 
@@ -32,7 +33,7 @@ void setName(Name12& field, std::string_view value) {
 // Whether resolving the initial-data file's name asks at the console: record 12 is blank and
 // every argument empty or all blanks.
 bool asksForName(const Name12& record12, std::span<const std::string> arguments) {
-  return trimBlanks({record12.data(), record12.size()}).empty() &&
+  return trimBlanks(nameText(record12)).empty() &&
          std::all_of(arguments.begin(), arguments.end(),
                      [](const std::string& argument) { return trimBlanks(argument).empty(); });
 }

@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "state/parameter_table.h"
+#include "textio/blanks.h"
 #include "textio/file_identity.h"
 
 namespace {
 
-std::string trimmed(const Name12& field) { return trimBlanks({field.data(), field.size()}); }
+std::string trimmed(const Name12& field) { return std::string(trimBlanks(nameText(field))); }
 
 // Whether writing `output` would land on the file `other` names: the same existing file,
 // or the same name in the same directory for files not there yet. Names whose file cannot be

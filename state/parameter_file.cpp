@@ -141,7 +141,7 @@ std::string shownValue(const ParameterRecord& record, const Parameters& values) 
       break;
   }
   const Name12& name = values.*record.text;
-  return quoteText(trimmedField({name.data(), name.size()}));
+  return quoteText(trimmedField(nameText(name)));
 }
 
 // A value that does not stand in its columns: one that goes on past the field's last column,

@@ -17,6 +17,9 @@ constexpr std::string_view kReportFileName = "Kelvara4Err";
 constexpr int kNameLength = 12;
 using Name12 = std::array<char, kNameLength>;
 
+// The 12 characters of a name field, padding included.
+inline std::string_view nameText(const Name12& field) { return {field.data(), field.size()}; }
+
 // The thirteen run parameters, records 1 to 13 of the parameter file, in that order. The run
 // state holds them (it is a Parameters record with the rest of the run added).
 struct Parameters {
