@@ -552,7 +552,7 @@ TEST_F(ShippedExample, WritesOutputsWhereTheirNamesLead) {
 // A file the user may not write is not replaced, and the failure says why; as root that needs
 // the user nobody, since root may write any file.
 TEST_F(ShippedExample, LeavesAReadOnlyFileAsItIs) {
-  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = whyPermissionsWouldNotBind(KELVARA4_CHECK_BINARY); !why.empty()) GTEST_SKIP() << why;
   const fs::path dir = dir_.path();
   writeFile(dir / "fixed.csv", "old\n");
   fs::permissions(dir / "fixed.csv", fs::perms(0444));
