@@ -152,6 +152,12 @@ TEST(Messages, NotesLeaveTheFilesAsTheyWere) {
            "the override file file_okf.dat begins with \"1e999\", which is too large for a "
            "double: " +
            fromFile},
+      {"an override value repeated, of no number",
+       periN4,
+       "2**3\n",
+       {},
+       kNote + "the override file file_okf.dat begins with \"2**3\", which is not a number: " +
+           fromFile},
       {"an override file that is a directory",
        periN4,
        nullptr,
