@@ -163,8 +163,9 @@ class FileText {
 // when `offset` is the end of the text), and that line's characters, shortened for a message.
 int findLine(const std::string& fileText, int64_t offset, std::string& text) {
   const size_t at = std::min(static_cast<size_t>(std::max<int64_t>(offset, 0)), fileText.size());
-  const int number = 1 + static_cast<int>(std::count(fileText.begin(), fileText.begin() +
-                                                         static_cast<std::ptrdiff_t>(at), '\n'));
+  const int number =
+      1 + static_cast<int>(std::count(fileText.begin(),
+                                      fileText.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
   text.clear();
   if (at < fileText.size()) {
     const size_t start = fileText.rfind('\n', at == 0 ? std::string::npos : at - 1);
@@ -209,8 +210,8 @@ std::string describeStop(const std::string& fileText, const ReadStop& stop) {
                std::to_string(kMaxRecordLength) + " characters";
     return message;
   }
-  message += stop.integerTarget ? " is not an integer"
-                                : " " + describeUnconvertedReal(stop.failedValue);
+  message +=
+      stop.integerTarget ? " is not an integer" : " " + describeUnconvertedReal(stop.failedValue);
   return message + "; line " + std::to_string(line) + ": \"" + text + "\"";
 }
 

@@ -26,9 +26,7 @@ std::string readParameterFile(const std::string& path, ParameterValues& values) 
   const ParameterFileReport report = readParameterRecords(channel, values);
   (void)closeChannel(channel);
   if (!report.complete()) {
-    // "cannot read the parameter file X: record 5, ..." -> "record 5, ..."
-    const std::string line = describeReadStop(report, path);
-    return line.substr(line.find(": ") + 2);
+    return describeReadStopCause(report);
   }
   values.dataFileName =
       trimBlanks({values.initialDataFileName.data(), values.initialDataFileName.size()});

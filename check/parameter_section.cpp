@@ -7,6 +7,7 @@
 #include "check/tolerances.h"
 #include "state/constants.h"
 #include "state/parameter_table.h"
+#include "textio/io_status.h"
 
 namespace {
 
@@ -122,8 +123,8 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
   found.line("initialDataFileName",
              p.dataFileName.empty() ? std::string("blank (the run asked for it)") : p.dataFileName);
   if (!p.dataFileName.empty() && p.dataFileName != checked) {
-    found.warn("the parameter file names " + p.dataFileName + ", but " + input.dataName +
-               " was checked");
+    found.warn("the parameter file names " + showName(p.dataFileName) + ", but " +
+               showName(input.dataName) + " was checked");
   }
   return found;
 }

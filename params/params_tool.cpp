@@ -12,6 +12,7 @@
 #include "state/parameter_file.h"
 #include "state/parameter_table.h"
 #include "textio/file_channel.h"
+#include "textio/io_status.h"
 #include "textio/output_file.h"
 
 namespace {
@@ -26,11 +27,12 @@ struct Options {
   std::vector<std::string> operands;  // NAME=VALUE, or the file to explain
 };
 
-// Appends one line for standard error.
+// Appends one line for standard error, escaped as escapeText does: nothing in it can end the
+// line early or forge another.
 void addError(ToolOutput& output, int status, std::string_view line) {
   output.status = status;
   output.err += std::string(kProgram) + ": ";
-  output.err.append(line);
+  output.err += escapeText(line);
   output.err += "\n";
 }
 
@@ -138,9 +140,10 @@ ToolOutput explainFile(const std::string& path) {
   output.out = explanation.text;
   if (explanation.stops) {
     addError(output, kStatusRefused,
-             path + ": kelvara4 stops reading it at record " + std::to_string(report.failedRecord));
+             showName(path) + ": kelvara4 stops reading it at record " +
+                 std::to_string(report.failedRecord));
   } else if (explanation.refused) {
-    addError(output, kStatusRefused, path + ": kelvara4 refuses its values");
+    addError(output, kStatusRefused, showName(path) + ": kelvara4 refuses its values");
   }
   return output;
 }

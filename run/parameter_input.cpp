@@ -107,8 +107,7 @@ std::vector<std::string> applyOverride(RunState& run) {
   if (error.failed()) {
     return {overrideNote(run, name, "cannot be read (" + describeIoReason(error) + ")")};
   }
-  return {overrideNote(
-      run, name,
-      "begins with " + quoteText(shortened(failedValue)) + ", which " +
-          describeUnconvertedReal(failedValue))};
+  return {overrideNote(run, name,
+                       "begins with " + quoteText(shortened(failedValue)) + ", which " +
+                           describeUnconvertedReal(failedValue))};
 }

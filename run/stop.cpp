@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "textio/console.h"
+#include "textio/io_status.h"
 #include "textio/output_file.h"
 
 void stopRun(const std::vector<std::string>& lines) {
@@ -29,6 +30,7 @@ void refuseRunIf(const std::vector<std::string>& messages) {
 void writeNote(const std::string& note) { writeStandardError("note: " + note); }
 
 void writeStandardError(const std::string& line) {
-  std::fprintf(stderr, "kelvara4: %s\n", line.c_str());
+  // Names in messages are escaped where they are shown; this holds for every line at once.
+  std::fprintf(stderr, "kelvara4: %s\n", escapeText(line).c_str());
   std::fflush(stderr);
 }

@@ -21,5 +21,6 @@ void refuseRunIf(const std::vector<std::string>& messages);
 // probably not as the user meant.
 void writeNote(const std::string& note);
 
-// Writes "kelvara4: " and `line` as one line to standard error.
+// Writes "kelvara4: " and `line` as one line to standard error, escaped as escapeText does:
+// nothing in it can end the line early or forge another.
 void writeStandardError(const std::string& line);

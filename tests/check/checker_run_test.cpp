@@ -281,12 +281,12 @@ TEST_F(ShippedExample, ReadsANamedPipeOnce) {
     });
     // A second open of the pipe by the check would wait for a writer for ever: once the
     // content is written, each turn gives it one, which ends that open with an empty file.
-    for (;;) {
+    const auto ended = [&checker] {
       siginfo_t info{};
-      if (waitid(P_PID, static_cast<id_t>(checker.pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-          info.si_pid != 0) {
-        break;
-      }
+      const id_t pid = static_cast<id_t>(checker.pid());
+      return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    };
+    while (!ended()) {
       if (written) {
         const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) close(fd);
@@ -626,7 +626,8 @@ TEST_F(ShippedExample, WritesOutputsWhereTheirNamesLead) {
 // A file the user may not write is not replaced, and the failure says why; as root that needs
 // the user nobody, since root may write any file.
 TEST_F(ShippedExample, LeavesAReadOnlyFileAsItIs) {
-  if (const std::string why = whyPermissionsWouldNotBind(KELVARA4_CHECK_BINARY); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = whyPermissionsWouldNotBind(KELVARA4_CHECK_BINARY); !why.empty())
+    GTEST_SKIP() << why;
   const fs::path dir = dir_.path();
   writeFile(dir / "fixed.csv", "old\n");
   fs::permissions(dir / "fixed.csv", fs::perms(0444));

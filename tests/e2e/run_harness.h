@@ -41,8 +41,7 @@ class Process {
   Process(const std::filesystem::path& dir, const RunOptions& options) {
     // the user nobody runs a copy it can reach: the build may lie where it cannot
     const bool dropsPrivileges = options.unprivileged && geteuid() == 0;
-    const std::string program =
-        dropsPrivileges ? reachableCopy(options.program) : options.program;
+    const std::string program = dropsPrivileges ? reachableCopy(options.program) : options.program;
     writeFile(io_.path() / "stdin", options.stdinText);
     const auto inPath = io_.path() / "stdin";
     const auto outPath = io_.path() / "stdout";
@@ -109,8 +108,8 @@ inline std::string whyPermissionsWouldNotBind(const std::string& program = KELVA
   }
   TempDir dir;
   if (const std::string why = whyUnreachableByOthers(dir.path()); !why.empty()) {
-    return "running as root, and the user nobody (65534) cannot reach the temporary "
-           "directory (" + why + "): permission bits would not bind";
+    return "running as root, and the user nobody (65534) cannot reach the temporary directory: " +
+           why + "; permission bits would not bind";
   }
   const pid_t child = fork();
   if (child == 0) {
@@ -132,8 +131,8 @@ inline std::string whyPermissionsWouldNotBind(const std::string& program = KELVA
       return "running as root, and the user nobody (65534) cannot be taken on here: "
              "permission bits would not bind";
     default:
-      return "running as root, and the user nobody (65534) cannot run " + copy +
-             " (status " + std::to_string(status) + "): permission bits would not bind";
+      return "running as root, and the user nobody (65534) cannot run " + copy + " (status " +
+             std::to_string(status) + "): permission bits would not bind";
   }
 }
 
