@@ -106,7 +106,8 @@ struct ReadStop {
 // The file's records as far as they are read: the file is read once, a record at a time as
 // the reads need them, so that a second pass over the records and the lines a message quotes
 // never open it again (a named pipe or standard input can be read only once), and nothing is
-// read past what the reads need (an endless input ends at the first read that fails).
+// read past what the reads need (an endless input such as /dev/urandom ends the check at its
+// first value that does not read).
 class FileText {
  public:
   FileText() = default;
@@ -168,8 +169,11 @@ int findLine(const std::string& fileText, int64_t offset, std::string& text) {
                                       fileText.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
   text.clear();
   if (at < fileText.size()) {
-    const size_t start = fileText.rfind('\n', at == 0 ? std::string::npos : at - 1);
-    const size_t first = start == std::string::npos || at == 0 ? 0 : start + 1;
+    size_t first = 0;
+    if (const size_t lineFeed = at == 0 ? std::string::npos : fileText.rfind('\n', at - 1);
+        lineFeed != std::string::npos) {
+      first = lineFeed + 1;
+    }
     const size_t end = fileText.find("\r\n", first);
     text = fileText.substr(first, end == std::string::npos ? std::string::npos : end - first);
   }
@@ -202,14 +206,15 @@ std::string describeStop(const std::string& fileText, const ReadStop& stop) {
     return record + ", " + value + " has no value (two commas in a row, or a slash)" +
            "; the record begins on line " + std::to_string(first);
   }
-  // The read stopped on the line that ends where the channel stands.
-  const int line = findLine(fileText, stop.stopOffset - 1, text);
   std::string message = record + ", " + value;
   if (stop.cut) {
-    message += ": line " + std::to_string(line) + " is longer than " +
-               std::to_string(kMaxRecordLength) + " characters";
+    // the channel stands at the start of the line too long to be read
+    message += ": line " + std::to_string(findLine(fileText, stop.stopOffset, text)) +
+               " is longer than " + std::to_string(kMaxRecordLength) + " characters";
     return message;
   }
+  // The read stopped on the line that ends where the channel stands.
+  const int line = findLine(fileText, stop.stopOffset - 1, text);
   message +=
       stop.integerTarget ? " is not an integer" : " " + describeUnconvertedReal(stop.failedValue);
   return message + "; line " + std::to_string(line) + ": \"" + text + "\"";

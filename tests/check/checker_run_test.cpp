@@ -223,6 +223,15 @@ TEST_F(ShippedExample, NamesWhatIsWrongWithBrokenCopies) {
        "row, or a slash); the record begins on line 9"},
       {"values after the trailer", [](std::string text) { return text + " 1 2 3\r\n"; }, 2,
        "cannot be read: 3 values follow the trailer, from line 57"},
+      {"a line too long to be a record",
+       [](std::string text) {  // a new line 20
+         size_t at = 0;
+         for (int i = 1; i < 20; ++i) at = text.find("\r\n", at) + 2;
+         return text.insert(at, std::string(1 << 20, ' ') + "1.0\r\n");
+       },
+       2,
+       "cannot be read: record 4 (body 3), value 4 (z position): line 20 is longer than 1048576 "
+       "characters"},
       {"a number too large for a double", replace("-1.355252715606881E-020", "1.0E999"), 2,
        "cannot be read: record 1 (the header), value 7 (momentum z) is too large for a double; "
        "line 3: \"  1.0E999  -6.336304586394975E-007  -2.278915578802778E-006\""},
