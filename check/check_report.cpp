@@ -1,6 +1,7 @@
 #include "check/check_report.h"
 
 #include "check/sections.h"
+#include "textio/io_status.h"
 
 CheckResult formatSummary(const std::string& title, const std::vector<Findings>& sections,
                           bool withParameters) {
@@ -37,9 +38,9 @@ CheckResult formatSummary(const std::string& title, const std::vector<Findings>&
 CheckResult checkInitialData(const CheckInput& input) {
   const std::vector<Body> bodies = toBodies(*input.data);
   const int bodyCount = static_cast<int>(bodies.size());
-  std::string title = "kelvara4-check: " + input.dataName + ", " + std::to_string(bodyCount) +
-                      (bodyCount == 1 ? " body" : " bodies");
-  title += input.parameters != nullptr ? " (parameters from " + input.parameterName + ")"
+  std::string title = "kelvara4-check: " + showName(input.dataName) + ", " +
+                      std::to_string(bodyCount) + (bodyCount == 1 ? " body" : " bodies");
+  title += input.parameters != nullptr ? " (parameters from " + showName(input.parameterName) + ")"
                                        : " (no parameter file)";
 
   SectionInput sectionInput;

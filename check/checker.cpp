@@ -13,6 +13,7 @@
 #include "check/svg_plot.h"
 #include "state/parameters.h"
 #include "textio/file_identity.h"
+#include "textio/io_status.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,8 @@ std::string parseOptions(std::span<const std::string> arguments, Options& option
     } else if (options.dataPath.empty()) {
       options.dataPath = argument;
     } else {
-      return "more than one initial-data file: " + options.dataPath + " and " + argument;
+      return "more than one initial-data file: " + showName(options.dataPath) + " and " +
+             showName(argument);
     }
   }
   if (options.noParameters && !options.parameterPath.empty()) {
@@ -118,16 +120,19 @@ std::string refuseOutput(const std::string& path, const char* what,
   return "";
 }
 
+// Appends one line for standard error: "kelvara4-check: NAME: MESSAGE", the name shown as
+// showName shows it (none when empty), the message escaped as escapeText does.
+void addErrorLine(CheckerOutput& output, std::string_view name, std::string_view message) {
+  output.err += std::string(kProgram) + ": ";
+  if (!name.empty()) output.err += showName(name) + ": ";
+  output.err += escapeText(message);
+  output.err += "\n";
+}
+
 CheckerOutput notChecked(std::string_view name, std::string_view message) {
   CheckerOutput output;
   output.status = kStatusNotChecked;
-  output.err = std::string(kProgram) + ": ";
-  if (!name.empty()) {
-    output.err.append(name);
-    output.err += ": ";
-  }
-  output.err.append(message);
-  output.err += "\n";
+  addErrorLine(output, name, message);
   return output;
 }
 
@@ -266,7 +271,7 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
   output.out = result.summary;
   output.status = result.problems.empty() ? kStatusConsistent : kStatusInconsistent;
   for (const std::string& problem : result.problems) {
-    output.err += std::string(kProgram) + ": " + dataPath + ": " + problem + "\n";
+    addErrorLine(output, dataPath, problem);
   }
   if (!options.csvPath.empty()) {
     const TrailerRecord& t = data.trailer;
@@ -284,15 +289,14 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
       message = "cannot be written: " + cause;
     }
     if (!message.empty()) {
-      output.err += std::string(kProgram) + ": " + options.csvPath + ": " + message + "\n";
+      addErrorLine(output, options.csvPath, message);
       output.status = kStatusNotChecked;
     }
   }
   if (!options.plotPath.empty()) {
     const std::string cause = writeOutputText(options.plotPath, renderPlot(data, dataPath));
     if (!cause.empty()) {
-      output.err +=
-          std::string(kProgram) + ": " + options.plotPath + ": cannot be written: " + cause + "\n";
+      addErrorLine(output, options.plotPath, "cannot be written: " + cause);
       output.status = kStatusNotChecked;
     }
   }

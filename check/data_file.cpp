@@ -1,5 +1,6 @@
 #include "check/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -8,12 +9,15 @@
 #include <span>
 #include <string_view>
 
+#include "state/parameters.h"
 #include "textio/file_channel.h"
 #include "textio/free_format_reader.h"
 
 namespace {
 
 constexpr int kDataChannel = 5;
+// The most bodies a run writes: its orbiting bodies and the central body.
+constexpr int kMaxBodies = kMaxOrbiters + 1;
 // Longest part of a line quoted in a message.
 constexpr size_t kQuoteLength = 80;
 
@@ -94,25 +98,85 @@ struct ReadStop {
   int valueCount = 0;              // targets of the record
   bool integerTarget = false;      // the value at the stop was for an integer
   bool cut = false;                // the line was longer than the channel keeps
-  int64_t recordStart = 0;         // byte offset where the read began
-  int64_t stopOffset = 0;          // byte offset where the channel stood after it
+  std::string failedValue;         // the item that did not convert, as it stands
+  int64_t recordStart = 0;         // offset in the text where the read began
+  int64_t stopOffset = 0;          // offset in the text where the channel stood after it
 };
 
-// The line of `path` that contains byte `offset` (1-based; the line after the last one when
-// `offset` is the end of the file), and that line's text, shortened for a message.
-int findLine(const std::string& path, int64_t offset, std::string& text) {
-  FileChannel channel;
-  text.clear();
-  if (openExisting(channel, kDataChannel, path) != IoStatus::Ok) return 0;
-  int number = 1;
-  std::string line;
-  while (readRecord(channel, line) == IoStatus::Ok) {
-    text = line;
-    if (channel.position > offset) break;
-    ++number;
-    text.clear();
+// The file's records as far as they are read: the file is read once, a record at a time as
+// the reads need them, so that a second pass over the records and the lines a message quotes
+// never open it again (a named pipe or standard input can be read only once), and nothing is
+// read past what the reads need (an endless input such as /dev/urandom ends the check at its
+// first value that does not read).
+class FileText {
+ public:
+  FileText() = default;
+  ~FileText() { (void)closeChannel(file_); }
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+
+  // Opens the file; returns "" or why it cannot be opened.
+  std::string open(const std::string& path) {
+    if (openExisting(file_, kDataChannel, path) != IoStatus::Ok) {
+      return std::string("cannot be opened: ") + std::strerror(file_.error.errorNumber);
+    }
+    return "";
   }
-  (void)closeChannel(channel);
+
+  // Each record read so far followed by CR LF, which gives the record back as it was read (a
+  // CR that ended it before its line feed included); a line too long to be a record ends the
+  // text, cut, so that a read reaching it fails as it would on the file.
+  const std::string& text() const { return text_; }
+
+  // Reads the file's next record into the text. False when the file has no more: it ended,
+  // or a read failed (failure()) or met a line too long to be a record.
+  bool more() {
+    if (ended_) return false;
+    std::string record;
+    const IoStatus status = readRecord(file_, record);
+    if (status == IoStatus::Ok) {
+      text_ += record;
+      text_ += "\r\n";
+      return true;
+    }
+    ended_ = true;
+    if (status == IoStatus::Error && !file_.error.reason.empty()) {
+      // the record holds the line's first kMaxRecordLength bytes; one more makes it too long
+      text_ += record;
+      text_ += '?';
+      return true;
+    }
+    if (status == IoStatus::Error) failure_ = std::strerror(file_.error.errorNumber);
+    return false;
+  }
+
+  // Why reading the file failed, or "".
+  const std::string& failure() const { return failure_; }
+
+ private:
+  FileChannel file_;
+  std::string text_;
+  bool ended_ = false;
+  std::string failure_;
+};
+
+// The line of the text that contains offset `offset` (1-based; the line after the last one
+// when `offset` is the end of the text), and that line's characters, shortened for a message.
+int findLine(const std::string& fileText, int64_t offset, std::string& text) {
+  const size_t at = std::min(static_cast<size_t>(std::max<int64_t>(offset, 0)), fileText.size());
+  const int number =
+      1 + static_cast<int>(std::count(fileText.begin(),
+                                      fileText.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  text.clear();
+  if (at < fileText.size()) {
+    size_t first = 0;
+    if (const size_t lineFeed = at == 0 ? std::string::npos : fileText.rfind('\n', at - 1);
+        lineFeed != std::string::npos) {
+      first = lineFeed + 1;
+    }
+    const size_t end = fileText.find("\r\n", first);
+    text = fileText.substr(first, end == std::string::npos ? std::string::npos : end - first);
+  }
   std::string quoted;
   for (const char c : text.substr(0, kQuoteLength)) {
     quoted.push_back(c >= ' ' && c <= '~' ? c : '?');
@@ -122,7 +186,7 @@ int findLine(const std::string& path, int64_t offset, std::string& text) {
   return number;
 }
 
-std::string describeStop(const std::string& path, const ReadStop& stop) {
+std::string describeStop(const std::string& fileText, const ReadStop& stop) {
   const std::string record = describeRecord(stop.record);
   const int position = stop.valuesRead + 1;
   const std::string value =
@@ -138,37 +202,34 @@ std::string describeStop(const std::string& path, const ReadStop& stop) {
   }
   if (stop.status == IoStatus::Ok) {
     // the null value may stand anywhere in the record: name where the record begins
-    const int first = findLine(path, stop.recordStart, text);
+    const int first = findLine(fileText, stop.recordStart, text);
     return record + ", " + value + " has no value (two commas in a row, or a slash)" +
            "; the record begins on line " + std::to_string(first);
   }
-  // The read stopped on the line that ends where the channel stands.
-  const int line = findLine(path, stop.stopOffset - 1, text);
   std::string message = record + ", " + value;
   if (stop.cut) {
-    message += ": line " + std::to_string(line) + " is longer than " +
-               std::to_string(kMaxRecordLength) + " characters";
+    // the channel stands at the start of the line too long to be read
+    message += ": line " + std::to_string(findLine(fileText, stop.stopOffset, text)) +
+               " is longer than " + std::to_string(kMaxRecordLength) + " characters";
     return message;
   }
-  message += stop.integerTarget ? " is not an integer" : " is not a number";
+  // The read stopped on the line that ends where the channel stands.
+  const int line = findLine(fileText, stop.stopOffset - 1, text);
+  message +=
+      stop.integerTarget ? " is not an integer" : " " + describeUnconvertedReal(stop.failedValue);
   return message + "; line " + std::to_string(line) + ": \"" + text + "\"";
 }
 
-// Reads the records of one pass over the file.
+// Reads the records of one pass over the file's text, from its first record.
 class RecordReader {
  public:
-  explicit RecordReader(const std::string& path) : path_(path) {}
+  explicit RecordReader(FileText& file) : file_(file) {
+    channel_.source = &file_.text();  // records come from the text, never from the file
+    (void)openExisting(channel_, kDataChannel, "");
+  }
   ~RecordReader() { (void)closeChannel(channel_); }
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
-
-  // Opens the file; returns "" or the reason it cannot be opened.
-  std::string open() {
-    if (openExisting(channel_, kDataChannel, path_) != IoStatus::Ok) {
-      return std::string("cannot be opened: ") + std::strerror(channel_.error.errorNumber);
-    }
-    return "";
-  }
 
   // Reads one record into `targets`. Returns true when every target got a value; otherwise
   // `stop` says where and why the read stopped.
@@ -180,7 +241,15 @@ class RecordReader {
     stop = ReadStop();
     stop.record = record;
     stop.recordStart = channel_.position;
-    stop.status = readFreeFormat(channel_, flagged);
+    const int64_t recordsBefore = channel_.recordsRead;
+    // A read that reaches the end of the text is read again once the file gives a record
+    // more; only the file's own end (or failure) is the end.
+    for (;;) {
+      stop.status = readFreeFormat(channel_, flagged, &stop.failedValue);
+      if (stop.status != IoStatus::EndOfFile || !file_.more()) break;
+      channel_.position = stop.recordStart;
+      channel_.recordsRead = recordsBefore;
+    }
     stop.stopOffset = channel_.position;
     // A line too long to be a record ends the read with a reason in words.
     stop.cut = stop.status == IoStatus::Error && !channel_.error.reason.empty();
@@ -199,11 +268,19 @@ class RecordReader {
     return false;
   }
 
-  // The message for a stop of this reader.
-  std::string describe(const ReadStop& stop) const { return describeStop(path_, stop); }
+  // The message for a stop of this reader: a file that could not be read says so.
+  std::string describe(const ReadStop& stop) const {
+    if (stop.status == IoStatus::EndOfFile && !file_.failure().empty()) {
+      std::string line;
+      return "cannot be read after line " +
+             std::to_string(findLine(file_.text(), stop.stopOffset, line) - 1) + ": " +
+             file_.failure();
+    }
+    return describeStop(file_.text(), stop);
+  }
 
  private:
-  std::string path_;
+  FileText& file_;
   FileChannel channel_;
 };
 
@@ -268,15 +345,10 @@ TrailerRecord toTrailer(const BodyRecord& record) {
   return trailer;
 }
 
-// The typed read: header, the announced body records, the trailer, then the end of the file.
-// Returns "" or the message of the first failure.
-std::string readAsAnnounced(const std::string& path, InitialData& data, bool& headerRead) {
-  RecordReader reader(path);
-  if (std::string message = reader.open(); !message.empty()) return message;
+// The typed read, after the header: the announced body records, the trailer, then the end of
+// the file. Returns "" or the message of the first failure.
+std::string readAsAnnounced(RecordReader& reader, InitialData& data) {
   ReadStop stop;
-  const std::vector<FreeTarget> header = headerTargets(data.header);
-  headerRead = reader.read(header, {RecordKind::Header, 1}, stop);
-  if (!headerRead) return reader.describe(stop);
   data.bodies.clear();
   for (int body = 1; body <= data.header.bodyCount; ++body) {
     BodyRecord record;
@@ -318,16 +390,29 @@ std::string describeBodyValue(int position) { return kBodyNames[position - 1]; }
 std::string describeTrailerValue(int position) { return kTrailerNames[position - 1]; }
 
 std::string readInitialData(const std::string& path, InitialData& data) {
-  bool headerRead = false;
-  const std::string typedFailure = readAsAnnounced(path, data, headerRead);
-  if (typedFailure.empty() || !headerRead) return typedFailure;
-
-  // The typed read failed after the header. Read the file again as records of 15 values up
-  // to its end, to tell a value that does not read from a count that is wrong.
-  RecordReader reader(path);
-  if (std::string message = reader.open(); !message.empty()) return message;
+  FileText file;
+  if (std::string message = file.open(path); !message.empty()) return message;
   ReadStop stop;
   const std::vector<FreeTarget> header = headerTargets(data.header);
+  std::string typedFailure;
+  {
+    RecordReader reader(file);
+    if (!reader.read(header, {RecordKind::Header, 1}, stop)) return reader.describe(stop);
+    // No run writes more bodies: a larger count is no initial-data file, and would only make
+    // the check read and compare bodies at length.
+    if (data.header.bodyCount > kMaxBodies) {
+      return describeRecord({RecordKind::Header, 1}) + ", value 20 (" + describeHeaderValue(20) +
+             ") is " + std::to_string(data.header.bodyCount) + ": no run writes more than " +
+             std::to_string(kMaxBodies) + " bodies (" + std::to_string(kMaxOrbiters) +
+             " orbiting bodies and the central body)";
+    }
+    typedFailure = readAsAnnounced(reader, data);
+    if (typedFailure.empty()) return "";
+  }
+
+  // The typed read failed after the header. Read the records again as records of 15 values up
+  // to the end of the file, to tell a value that does not read from a count that is wrong.
+  RecordReader reader(file);
   if (!reader.read(header, {RecordKind::Header, 1}, stop)) return reader.describe(stop);
   const long announced = data.header.bodyCount;
   std::vector<BodyRecord> records;
@@ -346,7 +431,7 @@ std::string readInitialData(const std::string& path, InitialData& data) {
     if (stop.status == IoStatus::EndOfFile && kind == RecordKind::Extra) {
       std::string line;
       message = std::to_string(stop.valuesRead) + " values follow the trailer, from line " +
-                std::to_string(findLine(path, stop.recordStart, line));
+                std::to_string(findLine(file.text(), stop.recordStart, line));
     } else if (stop.status == IoStatus::EndOfFile && kind == RecordKind::Trailer) {
       message += "; an earlier record may have lost values";
     }

@@ -60,10 +60,12 @@ std::string describeTrailerValue(int position);
 
 // Reads the file at `path` with openExisting and readFreeFormat: the header, as many body
 // records as the header announces, the trailer with its integers read as integers, then
-// nothing more. When that typed read fails, the file is read again as the header and records
-// of 15 values up to its end: if that succeeds, the body records are those before the last
+// nothing more. A header that announces more bodies than a run writes (1001) ends the read.
+// When the typed read fails after the header, its records are read again (from memory: the
+// file itself is read only once, so a named pipe works too) as the header and records of 15
+// values up to the file's end: if that succeeds, the body records are those before the last
 // record and the trailer is the last (the counts then disagree, which the caller reports).
 // Returns "" when the file was read, else a message naming the record, the value and the line
-// at which reading stopped and why (a value that is not a number, a missing value, the end of
-// the file); `data` is then incomplete.
+// at which reading stopped and why (a value that is not a number or too large for a double, a
+// missing value, the end of the file); `data` is then incomplete.
 std::string readInitialData(const std::string& path, InitialData& data);

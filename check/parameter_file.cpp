@@ -20,9 +20,7 @@ std::string readParameterFile(const std::string& path, ParameterValues& values) 
   const ParameterFileReport report = readParameterRecords(channel, values);
   (void)closeChannel(channel);
   if (!report.complete()) {
-    // "cannot read the parameter file X: record 5, ..." -> "record 5, ..."
-    const std::string line = describeReadStop(report, path);
-    return line.substr(line.find(": ") + 2);
+    return describeReadStopCause(report);
   }
   values.dataFileName =
       std::string(trimBlanks(nameText(values.initialDataFileName)));

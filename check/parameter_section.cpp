@@ -8,6 +8,7 @@
 #include "model/scales.h"
 #include "state/constants.h"
 #include "state/parameter_table.h"
+#include "textio/io_status.h"
 
 namespace {
 
@@ -124,8 +125,8 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
   found.line("initialDataFileName",
              p.dataFileName.empty() ? std::string("blank (the run asked for it)") : p.dataFileName);
   if (!p.dataFileName.empty() && p.dataFileName != checked) {
-    found.warn("the parameter file names " + p.dataFileName + ", but " + input.dataName +
-               " was checked");
+    found.warn("the parameter file names " + showName(p.dataFileName) + ", but " +
+               showName(input.dataName) + " was checked");
   }
   return found;
 }

@@ -7,6 +7,7 @@
 #include "params/own_files.h"
 #include "state/parameter_table.h"
 #include "textio/blanks.h"
+#include "textio/io_status.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ Explanation explainParameterRead(std::string_view fileName, const ParameterFileR
     }
   }
   std::string& text = explanation.text;
-  text = std::string(fileName) + ", as kelvara4 reads it:\n\n";
+  text = showName(fileName) + ", as kelvara4 reads it:\n\n";
   for (const Row& row : rows) text += formatRow(row, widths);
   text += "\n";
 

@@ -1,6 +1,7 @@
 #include "params/own_files.h"
 
 #include "state/parameters.h"
+#include "textio/io_status.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::vector<std::string> checkRecord12Name(std::string_view name) {
   std::vector<std::string> messages;
   for (const OwnFile& own : kOwnFiles) {
     if (bare == own.name) {
-      messages.push_back(std::string(kSource) + " names '" + std::string(name) + "', which is " +
+      messages.push_back(std::string(kSource) + " names '" + escapeText(name) + "', which is " +
                          own.role + " " + std::string(own.name) +
                          ": the initial-data file must not overwrite it");
     }

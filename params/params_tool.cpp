@@ -15,6 +15,7 @@
 #include "state/parameter_file.h"
 #include "state/parameter_table.h"
 #include "textio/file_channel.h"
+#include "textio/io_status.h"
 #include "textio/output_file.h"
 
 namespace {
@@ -43,11 +44,12 @@ struct Base {
   std::vector<std::string> notes;  // the run's notes on the file of --from
 };
 
-// Appends one line for standard error.
+// Appends one line for standard error, escaped as escapeText does: nothing in it can end the
+// line early or forge another.
 void addError(ToolOutput& output, int status, std::string_view line) {
   output.status = status;
   output.err += std::string(kProgram) + ": ";
-  output.err.append(line);
+  output.err += escapeText(line);
   output.err += "\n";
 }
 
@@ -264,12 +266,13 @@ ToolOutput explainFile(const std::string& path, bool strict) {
   output.out = explanation.text;
   if (explanation.stops) {
     addError(output, kStatusRefused,
-             path + ": kelvara4 stops reading it at record " + std::to_string(report.failedRecord));
+             showName(path) + ": kelvara4 stops reading it at record " +
+                 std::to_string(report.failedRecord));
   } else if (explanation.refused) {
-    addError(output, kStatusRefused, path + ": kelvara4 refuses its values");
+    addError(output, kStatusRefused, showName(path) + ": kelvara4 refuses its values");
   } else if (explanation.noted && strict) {
     addError(output, kStatusRefused,
-             path + ": kelvara4 gives notes on it, which kelvara4 --strict refuses");
+             showName(path) + ": kelvara4 gives notes on it, which kelvara4 --strict refuses");
   }
   return output;
 }

@@ -9,7 +9,6 @@
 #include "state/parameter_table.h"
 #include "textio/blanks.h"
 #include "textio/file_channel.h"
-#include "textio/number_text.h"
 #include "textio/free_format_reader.h"
 #include "textio/free_format_writer.h"
 
@@ -51,16 +50,6 @@ void writeReadErrorRecord(FileChannel& channel, const RunState& run) {
 std::string overrideNote(const RunState& run, const std::string& name, const std::string& why) {
   return "the override file " + name + " " + why + ": turnFactor " + showReal(run.turnFactor) +
          " from the parameter file is used";
-}
-
-// Why a free-format value did not convert into a real.
-std::string describeBadValue(const std::string& value) {
-  if (isRealText(value)) return "is too large for a double";
-  const size_t star = value.find('*');
-  if (star != std::string::npos && star > 0 && value.find_first_not_of('0') == star) {
-    return "repeats a value 0 times";
-  }
-  return "is not a number";
 }
 
 // The first 40 characters of a long text, and "..." for the rest: "123456...".
@@ -122,8 +111,7 @@ std::vector<std::string> applyOverride(RunState& run) {
   if (error.failed()) {
     return {overrideNote(run, name, "cannot be read (" + describeIoReason(error) + ")")};
   }
-  return {overrideNote(
-      run, name,
-      "begins with " + quoteText(shortened(failedValue)) + ", which " +
-          describeBadValue(failedValue))};
+  return {overrideNote(run, name,
+                       "begins with " + quoteText(shortened(failedValue)) + ", which " +
+                           describeUnconvertedReal(failedValue))};
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "textio/console.h"
+#include "textio/io_status.h"
 #include "textio/output_file.h"
 
 namespace {
@@ -50,6 +51,7 @@ void refuseNotedRun() {
 }
 
 void writeStandardError(const std::string& line) {
-  std::fprintf(stderr, "kelvara4: %s\n", line.c_str());
+  // Names in messages are escaped where they are shown; this holds for every line at once.
+  std::fprintf(stderr, "kelvara4: %s\n", escapeText(line).c_str());
   std::fflush(stderr);
 }

@@ -30,5 +30,6 @@ void makeNotesRefusals();
 // stopRun when a strict run has held back a note; returns otherwise.
 void refuseNotedRun();
 
-// Writes "kelvara4: " and `line` as one line to standard error.
+// Writes "kelvara4: " and `line` as one line to standard error, escaped as escapeText does:
+// nothing in it can end the line early or forge another.
 void writeStandardError(const std::string& line);

@@ -7,6 +7,7 @@
 #include "state/parameter_table.h"
 #include "textio/blanks.h"
 #include "textio/file_identity.h"
+#include "textio/io_status.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ std::vector<std::string> checkDataFileName(const RunState& run, const DataFileNa
   for (const OwnFile& own : ownFiles) {
     const std::string ownName = trimmed(own.field);
     if (name == ownName || landsOn(name, ownName)) {
-      messages.push_back(source + " names '" + name + "', which is " + own.role + " " +
+      messages.push_back(source + " names '" + escapeText(name) + "', which is " + own.role + " " +
                          ownName + ": the initial-data file must not overwrite it");
     }
   }

@@ -65,22 +65,6 @@ std::string withUnit(double value, const char* unit) {
 
 }  // namespace
 
-std::string quoteText(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) {
-      quoted += c;
-    } else {
-      quoted += "\\x";
-      quoted += kHex[byte >> 4];
-      quoted += kHex[byte & 15];
-    }
-  }
-  return quoted + "\"";
-}
-
 ParameterFileReport readParameterRecords(FileChannel& channel, Parameters& values) {
   ParameterFileReport report;
   for (const ParameterRecord& record : kParameterRecords) {
@@ -104,21 +88,25 @@ ParameterFileReport readParameterRecords(FileChannel& channel, Parameters& value
 }
 
 std::string describeReadStop(const ParameterFileReport& report, std::string_view fileName) {
+  return "cannot read the parameter file " + showName(fileName) + ": " +
+         describeReadStopCause(report);
+}
+
+std::string describeReadStopCause(const ParameterFileReport& report) {
   const ParameterRecord& record = kParameterRecords[report.failedRecord - 1];
-  std::string line = "cannot read the parameter file " + std::string(fileName) + ": ";
   const std::string recordAndName = "record " + std::to_string(record.number) + ", " + record.name;
   switch (report.stop) {
     case ReadStop::FileEnds:
-      return line + "the file ends before " + recordAndName + " (" + std::to_string(kRecordCount) +
+      return "the file ends before " + recordAndName + " (" + std::to_string(kRecordCount) +
              " records are needed)";
     case ReadStop::CannotRead:
-      return line + recordAndName + ": " + describeIoReason(report.error);
+      return recordAndName + ": " + describeIoReason(report.error);
     case ReadStop::Field:
     case ReadStop::None:
       break;
   }
   const FieldReport& field = report.fields[report.failedRecord - 1];
-  return line + recordAndName + ", columns " + std::to_string(field.firstColumn) + "-" +
+  return recordAndName + ", columns " + std::to_string(field.firstColumn) + "-" +
          std::to_string(field.lastColumn) + " hold " + quoteText(field.text) + ": " +
          describeProblem(field.problem);
 }

@@ -49,7 +49,11 @@ ParameterFileReport readParameterRecords(FileChannel& channel, Parameters& value
 //   cannot read the parameter file Kelvara4.dat: the file ends before record 11,
 //   headerParameter (13 records are needed)
 // REQUIRES: !report.complete().
+// The file name is shown as showName shows it.
 std::string describeReadStop(const ParameterFileReport& report, std::string_view fileName);
+
+// The same without the file: "record 5, eccentricity, columns 60-70 hold \"abc\": not a number".
+std::string describeReadStopCause(const ParameterFileReport& report);
 
 // The notes on values that are read, but probably not as meant, one per finding in record
 // order (records read before a failed one only):
@@ -64,6 +68,3 @@ std::string describeReadStop(const ParameterFileReport& report, std::string_view
 //     "0"); only columns 60-70 are read, giving 1988.92 kg
 std::vector<std::string> parameterNotes(const ParameterFileReport& report,
                                         const Parameters& values);
-
-// `text` in double quotes, every byte outside printable ASCII shown as \xNN.
-std::string quoteText(std::string_view text);

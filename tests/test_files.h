@@ -1,7 +1,8 @@
 #pragma once
 
-// Files and directories for tests: a scratch directory, whole-file reads and writes, and a
-// scope in which files are opened as an unprivileged user.
+// Files and directories for tests: a scratch directory, whole-file reads and writes, a
+// scope in which files are opened as an unprivileged user, and copies of the programs that
+// user can run.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -66,3 +68,55 @@ class UnprivilegedScope {
  private:
   bool switched_;
 };
+
+// "" when every folder from / down to `dir` (itself included) lets other users pass, so that
+// an unprivileged user reaches what lies in it; else which folder stops them.
+inline std::string whyUnreachableByOthers(const std::filesystem::path& dir) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+  if (error) return dir.string() + ": " + error.message();
+  for (std::filesystem::path at = absolute;; at = at.parent_path()) {
+    struct stat status {};
+    if (::stat(at.c_str(), &status) != 0) return at.string() + " cannot be examined";
+    if ((status.st_mode & S_IXOTH) == 0) {
+      return "the folder " + at.string() + " lets no other user through";
+    }
+    if (at == at.root_path()) return "";
+  }
+}
+
+// A copy of the program file `program` that an unprivileged user can run (a checkout may lie
+// in a folder only its owner may enter, as mktemp -d makes and as /root is): in a folder of
+// mode 755 under the system's temporary directory, made once per program and test process
+// and removed at the end of the process. Empty when no such copy can be had.
+inline std::string reachableCopy(const std::string& program) {
+  struct Copies {
+    std::filesystem::path folder;
+    pid_t owner = ::getpid();
+    std::map<std::string, std::string> made;  // program -> its copy
+    ~Copies() {
+      // a forked child that ends normally must not take the copies from its parent
+      if (folder.empty() || ::getpid() != owner) return;
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  };
+  static Copies copies;
+  if (const auto found = copies.made.find(program); found != copies.made.end()) {
+    return found->second;
+  }
+  if (copies.folder.empty()) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kelvara4-programs-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return "";
+    copies.folder = pattern;
+    if (::chmod(pattern.c_str(), 0755) != 0) return "";
+  }
+  if (!whyUnreachableByOthers(copies.folder).empty()) return "";
+  const std::filesystem::path copy = copies.folder / std::filesystem::path(program).filename();
+  std::error_code error;
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  if (error || ::chmod(copy.c_str(), 0755) != 0) return "";
+  return copies.made[program] = copy.string();
+}

@@ -152,11 +152,12 @@ IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> target
   size_t repeatsLeft = 0;  // further targets that take the current repeat
   bool repeatIsNull = false;
   std::string repeatText;  // the v of the current r*v
+  std::string repeatItem;  // the whole r*v, as a failure shows it
   for (size_t i = 0; i < targets.size(); ++i) {
     const FreeTarget& target = targets[i];
     if (repeatsLeft > 0) {
       --repeatsLeft;
-      if (!repeatIsNull && storeValue(target, repeatText) != IoStatus::Ok) return fail(repeatText);
+      if (!repeatIsNull && storeValue(target, repeatText) != IoStatus::Ok) return fail(repeatItem);
       continue;
     }
     Item item;
@@ -175,11 +176,25 @@ IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> target
       repeatsLeft = count - 1;
       repeatIsNull = value.empty();
       repeatText.assign(value);
+      repeatItem.assign(item.text);
       if (repeatIsNull) continue;
     } else {
       value = item.text;
     }
-    if (storeValue(target, value) != IoStatus::Ok) return fail(value);
+    if (storeValue(target, value) != IoStatus::Ok) return fail(item.text);
   }
   return IoStatus::Ok;
+}
+
+std::string describeUnconvertedReal(std::string_view item) {
+  std::string_view value = item;
+  const size_t star = item.find('*');
+  if (star != std::string_view::npos && star > 0 &&
+      item.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
+    if (item.substr(0, star).find_first_not_of('0') == std::string_view::npos) {
+      return "repeats a value 0 times";
+    }
+    value = item.substr(star + 1);
+  }
+  return isRealText(value) ? "is too large for a double" : "is not a number";
 }

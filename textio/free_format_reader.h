@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "textio/file_channel.h"
 #include "textio/io_status.h"
@@ -27,7 +28,11 @@ struct FreeTarget {
 // longer than kMaxRecordLength). A target whose value failed, or that got a null value, keeps
 // its former value; targets filled before a failure stay filled. Every `given` flag is first
 // set to false, then to true for each target that gets a value.
-// When `failedValue` is given, a value that does not convert is copied there ("abc", "1e999",
-// "0*5").
+// When `failedValue` is given, the item whose value does not convert is copied there as it
+// stands ("abc", "1e999", "0*5", "2**3").
 [[nodiscard]] IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets,
                                       std::string* failedValue = nullptr);
+
+// Why an item that readFreeFormat could not convert into a real did not: "is too large for a
+// double" ("1.0E999", "2*1e999"), "repeats a value 0 times" ("0*5"), or "is not a number".
+std::string describeUnconvertedReal(std::string_view item);

@@ -1,13 +1,18 @@
 // kelvara4-check run as a program: on every initial-data file the golden runs and the examples
 // hold, on the shipped example found through its parameter file, and on broken copies of it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/run_harness.h"
@@ -218,6 +223,22 @@ TEST_F(ShippedExample, NamesWhatIsWrongWithBrokenCopies) {
        "row, or a slash); the record begins on line 9"},
       {"values after the trailer", [](std::string text) { return text + " 1 2 3\r\n"; }, 2,
        "cannot be read: 3 values follow the trailer, from line 57"},
+      {"a line too long to be a record",
+       [](std::string text) {  // a new line 20
+         size_t at = 0;
+         for (int i = 1; i < 20; ++i) at = text.find("\r\n", at) + 2;
+         return text.insert(at, std::string(1 << 20, ' ') + "1.0\r\n");
+       },
+       2,
+       "cannot be read: record 4 (body 3), value 4 (z position): line 20 is longer than 1048576 "
+       "characters"},
+      {"a number too large for a double", replace("-1.355252715606881E-020", "1.0E999"), 2,
+       "cannot be read: record 1 (the header), value 7 (momentum z) is too large for a double; "
+       "line 3: \"  1.0E999  -6.336304586394975E-007  -2.278915578802778E-006\""},
+      {"more bodies than a run writes",
+       replace("           9        1.0", "       60000        1.0"), 2,
+       "cannot be read: record 1 (the header), value 20 (number of bodies) is 60000: no run "
+       "writes more than 1001 bodies (1000 orbiting bodies and the central body)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,6 +252,68 @@ TEST_F(ShippedExample, NamesWhatIsWrongWithBrokenCopies) {
     if (c.status == 1) {
       EXPECT_TRUE(hasLine(result.out, "Verdict: NOT consistent: see the problems above.\n"));
     }
+  }
+}
+
+// A data file given as a named pipe is read once, as it comes: the check ends with what it
+// says of the same content in a file, whether that reads through or not.
+TEST_F(ShippedExample, ReadsANamedPipeOnce) {
+  struct Case {
+    const char* what;
+    std::string content;
+    int status;
+    const char* errLine;  // a line of standard error, or "" for none
+  };
+  std::string letter = data_;
+  letter.replace(letter.find("1.251913260721408E-005"), 22, "1.2519132607x1408E-005");
+  const Case cases[] = {
+      {"well-formed", data_, 0, ""},
+      {"a letter in a number", letter, 2,
+       "kelvara4-check: pipe: cannot be read: record 2 (body 1), value 14 (radius) is not a "
+       "number; line 13: \"   0.000000000000000E+000   1.2519132607x1408E-005   "
+       "0.000000000000000E+000\"\n"},
+  };
+  const fs::path pipe = dir_.path() / "pipe";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0666));
+    Process checker(dir_.path(), RunOptions{{"--no-params", "pipe"}, "", KELVARA4_CHECK_BINARY});
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+      const int fd = open(pipe.c_str(), O_WRONLY);
+      if (fd >= 0) {
+        EXPECT_EQ(static_cast<ssize_t>(c.content.size()),
+                  write(fd, c.content.data(), c.content.size()));
+        close(fd);
+      }
+      written = true;
+    });
+    // A second open of the pipe by the check would wait for a writer for ever: once the
+    // content is written, each turn gives it one, which ends that open with an empty file.
+    const auto ended = [&checker] {
+      siginfo_t info{};
+      const id_t pid = static_cast<id_t>(checker.pid());
+      return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    };
+    while (!ended()) {
+      if (written) {
+        const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+      }
+      usleep(1000);
+    }
+    // a check that never opened the pipe leaves the writer waiting for a reader
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0) close(reader);
+    const RunResult result = checker.finish();
+    EXPECT_EQ(c.status, result.status);
+    if (c.status == 0) {
+      EXPECT_EQ("", result.err);
+    } else {
+      EXPECT_TRUE(hasLine(result.err, c.errLine)) << result.err;
+    }
+    fs::remove(pipe);
   }
 }
 
@@ -552,7 +635,8 @@ TEST_F(ShippedExample, WritesOutputsWhereTheirNamesLead) {
 // A file the user may not write is not replaced, and the failure says why; as root that needs
 // the user nobody, since root may write any file.
 TEST_F(ShippedExample, LeavesAReadOnlyFileAsItIs) {
-  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = whyPermissionsWouldNotBind(KELVARA4_CHECK_BINARY); !why.empty())
+    GTEST_SKIP() << why;
   const fs::path dir = dir_.path();
   writeFile(dir / "fixed.csv", "old\n");
   fs::permissions(dir / "fixed.csv", fs::perms(0444));

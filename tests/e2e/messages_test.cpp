@@ -152,6 +152,12 @@ TEST(Messages, NotesLeaveTheFilesAsTheyWere) {
            "the override file file_okf.dat begins with \"1e999\", which is too large for a "
            "double: " +
            fromFile},
+      {"an override value repeated, of no number",
+       periN4,
+       "2**3\n",
+       {},
+       kNote + "the override file file_okf.dat begins with \"2**3\", which is not a number: " +
+           fromFile},
       {"an override file that is a directory",
        periN4,
        nullptr,
@@ -264,6 +270,104 @@ TEST(Messages, UnreadableOverrideFileIsPassedOverWithANote) {
                 "0.25 from the parameter file is used\n",
             result.err);
   EXPECT_EQ(goldenOutputs("periN4", "n4.dat"), outputsIn(dir.path()));
+}
+
+// A name that holds a control character (a line feed, a tab, an escape) is shown escaped in
+// the failures and refusals of all three programs: each stays one line on standard error, and
+// no name can forge a second line.
+TEST(Messages, NamesWithControlCharactersStayOnOneLine) {
+  struct Case {
+    const char* what;
+    const char* program;
+    std::vector<std::string> args;  // '@' stands for the control character
+    std::string stdinText;          // '@' too
+    std::string err;                // '@' stands for its escape
+    bool fromALine = false;         // the name is read from a line, which a line feed ends
+  };
+  const std::string blankName = faults::withNameField("periN4", "");
+  const Case cases[] = {
+      {"kelvara4, an output that cannot be opened",
+       KELVARA4_BINARY,
+       {"no@such/n4.dat"},
+       "",
+       "kelvara4: cannot open file 'no@such/n4.dat': No such file or directory\n"},
+      {"kelvara4, an answer at the console that cannot be opened",
+       KELVARA4_BINARY,
+       {},
+       "no@such/n4.dat\n",
+       "kelvara4: cannot open file 'no@such/n4.dat': No such file or directory\n",
+       true},
+      {"kelvara4, a name that lands on the parameter file",
+       KELVARA4_BINARY,
+       {"in@side/../Kelvara4.dat"},
+       "",
+       "kelvara4: run refused: command-line argument 1 names 'in@side/../Kelvara4.dat', which is "
+       "the parameter file Kelvara4.dat: the initial-data file must not overwrite it\n"},
+      {"kelvara4-check, a data file that cannot be opened",
+       KELVARA4_CHECK_BINARY,
+       {"--no-params", "no@such.dat"},
+       "",
+       "kelvara4-check: \"no@such.dat\": cannot be read: cannot be opened: No such file or "
+       "directory\n"},
+      {"kelvara4-check, a parameter file that cannot be opened",
+       KELVARA4_CHECK_BINARY,
+       {"--params", "no@such.dat", "ring8.dat"},
+       "",
+       "kelvara4-check: \"no@such.dat\": cannot be read as a parameter file: cannot be opened: "
+       "No such file or directory\n"},
+      {"kelvara4-check, a CSV file that cannot be written",
+       KELVARA4_CHECK_BINARY,
+       {"--no-params", "ring8.dat", "--csv", "no@such/out.csv"},
+       "",
+       "kelvara4-check: \"no@such/out.csv\": cannot be written: No such file or directory\n"},
+      {"kelvara4-params, a file that cannot be written",
+       KELVARA4_PARAMS_BINARY,
+       {"-o", "no@such/params.dat"},
+       "",
+       "kelvara4-params: cannot open file 'no@such/params.dat': No such file or directory\n"},
+      {"kelvara4-params, a file to explain that cannot be opened",
+       KELVARA4_PARAMS_BINARY,
+       {"--explain", "no@such.dat"},
+       "",
+       "kelvara4-params: cannot open file 'no@such.dat': No such file or directory\n"},
+      {"kelvara4-params, a file to explain that the run stops reading",
+       KELVARA4_PARAMS_BINARY,
+       {"--explain", "in@side/../short.dat"},
+       "",
+       "kelvara4-params: \"in@side/../short.dat\": kelvara4 stops reading it at record 13\n"},
+  };
+  const struct {
+    char character;
+    const char* escape;
+  } controls[] = {{'\n', "\\x0a"}, {'\t', "\\x09"}, {'\x1b', "\\x1b"}};
+  const auto put = [](std::string text, const std::string& what) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+      text.replace(at, 1, what);
+      at += what.size();
+    }
+    return text;
+  };
+  for (const auto& control : controls) {
+    for (const Case& c : cases) {
+      if (c.fromALine && control.character == '\n') continue;
+      SCOPED_TRACE(std::string(c.what) + ", " + control.escape);
+      const std::string character(1, control.character);
+      TempDir dir;
+      // record 12 blank, so that the name comes from the command line or the console
+      writeFile(dir.path() / "Kelvara4.dat", blankName);
+      // a parameter file that ends before its record 13
+      writeFile(dir.path() / "short.dat",
+                blankName.substr(0, blankName.rfind("\n", blankName.size() - 2) + 1));
+      fs::create_directory(dir.path() / ("in" + character + "side"));
+      writeFile(dir.path() / "ring8.dat",
+                readFile(fs::path(KELVARA4_SOURCE_DIR) / "examples/default/expected/ring8.dat"));
+      RunOptions options{{}, put(c.stdinText, character), c.program};
+      for (const std::string& arg : c.args) options.args.push_back(put(arg, character));
+      const RunResult result = runProgramWith(dir.path(), options);
+      EXPECT_NE(0, result.status);
+      EXPECT_EQ(put(c.err, control.escape), result.err);
+    }
+  }
 }
 
 // --help, -h and --version as the first argument answer and touch no file; anywhere else they

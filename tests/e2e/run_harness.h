@@ -39,6 +39,9 @@ struct RunOptions {
 class Process {
  public:
   Process(const std::filesystem::path& dir, const RunOptions& options) {
+    // the user nobody runs a copy it can reach: the build may lie where it cannot
+    const bool dropsPrivileges = options.unprivileged && geteuid() == 0;
+    const std::string program = dropsPrivileges ? reachableCopy(options.program) : options.program;
     writeFile(io_.path() / "stdin", options.stdinText);
     const auto inPath = io_.path() / "stdin";
     const auto outPath = io_.path() / "stdout";
@@ -57,14 +60,14 @@ class Process {
       const struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
-    if (options.unprivileged && geteuid() == 0) {
+    if (dropsPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(127);
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(options.program.c_str()));
     for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(options.program.c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   Process(const Process&) = delete;
@@ -92,21 +95,45 @@ class Process {
   int signal_ = 0;
 };
 
-// Why permission bits would not bind for runs with RunOptions::unprivileged, for a test to skip
-// with: the tests run as root and cannot switch to the user nobody (65534). Empty when they
-// bind (as root that can switch, or as another user, for whom they bind anyway).
-inline std::string whyPermissionsWouldNotBind() {
+// Why permission bits would not bind for runs of `program` with RunOptions::unprivileged, for
+// a test to skip with: the tests run as root, and the user nobody (65534) cannot be taken on,
+// or cannot run a copy of the program (reachableCopy) in a temporary directory. Empty when
+// they bind (as root that can do both, or as another user, for whom they bind anyway).
+inline std::string whyPermissionsWouldNotBind(const std::string& program = KELVARA4_BINARY) {
   if (geteuid() != 0) return {};
+  const std::string copy = reachableCopy(program);
+  if (copy.empty()) {
+    return "running as root, and no folder the user nobody (65534) can reach takes a copy of " +
+           program + ": permission bits would not bind";
+  }
+  TempDir dir;
+  if (const std::string why = whyUnreachableByOthers(dir.path()); !why.empty()) {
+    return "running as root, and the user nobody (65534) cannot reach the temporary directory: " +
+           why + "; permission bits would not bind";
+  }
   const pid_t child = fork();
   if (child == 0) {
-    const bool switched = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
-    _exit(switched ? 0 : 1);
+    const int quiet = open("/dev/null", O_RDWR);
+    if (quiet < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) _exit(126);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    if (chdir(dir.path().c_str()) != 0) _exit(124);
+    char* argv[] = {const_cast<char*>(copy.c_str()), const_cast<char*>("--version"), nullptr};
+    execv(copy.c_str(), argv);
+    _exit(127);
   }
   int waitStatus = 0;
   waitpid(child, &waitStatus, 0);
-  if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) return {};
-  return "running as root, and the user nobody (65534) cannot be taken on here: permission "
-         "bits would not bind";
+  const int status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  switch (status) {
+    case 0:
+      return {};
+    case 125:
+      return "running as root, and the user nobody (65534) cannot be taken on here: "
+             "permission bits would not bind";
+    default:
+      return "running as root, and the user nobody (65534) cannot run " + copy + " (status " +
+             std::to_string(status) + "): permission bits would not bind";
+  }
 }
 
 inline RunResult runProgramWith(const std::filesystem::path& dir, const RunOptions& options) {

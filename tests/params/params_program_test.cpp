@@ -388,7 +388,8 @@ TEST(ParamsProgram, FailedWritesGiveTheSystemsReasonAndChangeNothing) {
 // What the user may not write is not replaced: a file without write permission, or one in a
 // folder that takes no new file.
 TEST(ParamsProgram, LeavesAFileTheUserMayNotReplaceAlone) {
-  if (const std::string why = whyPermissionsWouldNotBind(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = whyPermissionsWouldNotBind(KELVARA4_PARAMS_BINARY); !why.empty())
+    GTEST_SKIP() << why;
   struct Case {
     mode_t filePermissions;
     mode_t directoryPermissions;

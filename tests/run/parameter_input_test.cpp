@@ -138,6 +138,9 @@ TEST_F(ParameterInput, OverrideReplacesTurnFactorOrIsPassedOverWithANote) {
       {"not a number", "abc\n", 0.25, "begins with \"abc\", which is not a number"},
       {"too large", " 1e999\n", 0.25, "begins with \"1e999\", which is too large for a double"},
       {"repeated no times", "0*7\n", 0.25, "begins with \"0*7\", which repeats a value 0 times"},
+      {"repeat of no number", "2**3\n", 0.25, "begins with \"2**3\", which is not a number"},
+      {"repeat too large", "2*1e999\n", 0.25,
+       "begins with \"2*1e999\", which is too large for a double"},
       {"no implied decimals", "15\n", 15.0, nullptr},
   };
   writeFile("Kelvara4.dat", completeFile());

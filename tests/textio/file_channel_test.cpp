@@ -197,18 +197,20 @@ TEST(FileChannel, InputThatCannotBeOpenedGivesItsReason) {
   TempDir dir;
   struct Case {
     std::string path;
+    std::string shown;  // the name as the message shows it
     const char* reason;
   };
   const Case cases[] = {
-      {dir.file("file_okf.dat"), "No such file or directory"},
-      {dir.file(""), "Is a directory"},
-      {std::string("ab\0cd", 5), "Invalid argument"},
+      {dir.file("file_okf.dat"), dir.file("file_okf.dat"), "No such file or directory"},
+      {dir.file(""), dir.file(""), "Is a directory"},
+      {std::string("ab\0cd", 5), "ab\\x00cd", "Invalid argument"},
+      {"no\nsuch\t\x1b.dat", "no\\x0asuch\\x09\\x1b.dat", "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     FileChannel channel;
     EXPECT_EQ(IoStatus::Error, openExisting(channel, 1, c.path));
-    EXPECT_EQ("cannot open file '" + c.path + "': " + c.reason,
+    EXPECT_EQ("cannot open file '" + c.shown + "': " + c.reason,
               describeIoError(closeChannel(channel)));
   }
 }
