@@ -16,6 +16,7 @@
 #include "check/preview.h"
 #endif
 #include "check/svg_plot.h"
+#include "check/text_number.h"
 #include "state/parameters.h"
 #include "textio/file_identity.h"
 
@@ -349,7 +350,8 @@ CheckerOutput runChecker(std::span<const std::string> arguments,
     PreviewResult preview = runPreview(bodies, previewOptions);
     output.out += preview.text;
     paths.points = std::move(preview.paths);
-    paths.caption = "paths over " + std::string(preview.periodsDone == 1.0 ? "1 period" : "the preview");
+    paths.caption = "paths over " + formatGeneral(preview.periodsDone, 6) +
+                    (preview.periodsDone == 1.0 ? " period" : " periods");
   }
 #else
   (void)progress;

@@ -91,7 +91,8 @@ void describePairOrbit(Findings& found, std::span<const Body> bodies, const Unit
   const double statedPeriod = 1.0 / kPeriodsPerTimeUnit;
   found.note("  their relative orbit has a = " + formatGeneral(axisAu, 6) + " AU (" +
              formatGeneral(axisAu / referenceAxisAu, 6) + " x a0) and e = " +
-             formatGeneral(pair.eccentricity, 6) + ", " + start + ",");
+             formatGeneral(pair.eccentricity, 6) + ",");
+  found.note("  " + std::string(start) + ",");
   found.note("  and a period of " + formatGeneral(period * units.timeUnit / kSecondsPerYear, 6) +
              " years, " + formatGeneral(period / statedPeriod, 6) +
              " of the stated one (0.01 time units)");

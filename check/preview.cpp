@@ -582,8 +582,13 @@ void Preview::report(Findings& found) const {
                       1);
     }
   }
+  // Each column as wide as its label, at least 12: "t = 1 P", "t = 0.136083 P".
+  std::vector<std::string> labels;
   std::string header = "   body";
-  for (const int k : shown) header += padLeft("t = " + formatGeneral(r.sampleTimes[k], 6) + " P", 13);
+  for (const int k : shown) {
+    labels.push_back("t = " + formatGeneral(r.sampleTimes[k], 6) + " P");
+    header += " " + padLeft(labels.back(), std::max<int>(12, labels.back().size()));
+  }
   found.text += header + "\n";
   int worstBody = 0;
   int worstSample = 0;
@@ -599,7 +604,9 @@ void Preview::report(Findings& found) const {
   }
   auto row = [&](int i) {
     std::string line = padLeft(std::to_string(i + 2), 7);
-    for (const int k : shown) line += padLeft(small(r.drift[i][k]), 13);
+    for (size_t c = 0; c < shown.size(); ++c) {
+      line += " " + padLeft(small(r.drift[i][shown[c]]), std::max<int>(12, labels[c].size()));
+    }
     found.text += line + "\n";
   };
   const int rows = count_ - 1;

@@ -77,6 +77,7 @@ int runProgram(std::span<const std::string> arguments) {
   refuseRunIf(checkResultsFinite(run));
   for (const std::string& note : contactNotes(run, findMassContacts(run))) writeNote(note);
   for (const std::string& note : keplerRoundingNotes(run)) writeNote(note);
+  for (const std::string& note : pairOrbitNotes(run)) writeNote(note);
   ArgumentQueue queue{arguments};
   DataFileName dataFile;
   if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {
