@@ -1,5 +1,7 @@
 #include "check/checker.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -10,7 +12,11 @@
 #include "check/data_file.h"
 #include "check/output_text.h"
 #include "check/parameter_file.h"
+#ifdef KELVARA4_WITH_PREVIEW
+#include "check/preview.h"
+#endif
 #include "check/svg_plot.h"
+#include "check/text_number.h"
 #include "state/parameters.h"
 #include "textio/file_identity.h"
 #include "textio/io_status.h"
@@ -34,7 +40,21 @@ struct Options {
   std::string csvPath;   // "" when no CSV file is asked for
   bool si = false;       // the CSV file in kg, m, m/s
   bool version = false;
+  bool preview = false;        // integrate the bodies for a while and report
+  double previewPeriods = 1.0;  // for how many periods
 };
+
+// The longest --preview and the points of each body's path kept for a picture, at most.
+constexpr double kMostPeriods = 1000.0;
+constexpr double kPathPointBudget = 100000.0;
+constexpr double kPathPointsPerPeriod[2] = {8.0, 400.0};  // the fewest and the most
+
+// Whether `text` is a number in full ("2", "0.5", "1e3"), into `value`.
+bool readNumber(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end;
+}
 
 // Parses the arguments; returns "" or what is wrong with them.
 std::string parseOptions(std::span<const std::string> arguments, Options& options) {
@@ -48,6 +68,18 @@ std::string parseOptions(std::span<const std::string> arguments, Options& option
       options.noParameters = true;
     } else if (argument == "--si") {
       options.si = true;
+    } else if (argument == "--preview") {
+      options.preview = true;
+      // an optional number of periods: the next argument when it is a number
+      double periods = 0.0;
+      if (i + 1 < arguments.size() && readNumber(arguments[i + 1], periods)) {
+        if (!(periods > 0.0 && periods <= kMostPeriods)) {
+          return "--preview takes a number of periods above 0 and at most " +
+                 std::to_string(static_cast<int>(kMostPeriods)) + ", not " + arguments[i + 1];
+        }
+        options.previewPeriods = periods;
+        ++i;
+      }
     } else if (argument == "--params" || argument == "--plot" || argument == "--csv") {
       if (i + 1 == arguments.size()) return argument + " needs a file name";
       // an empty name names no file: the option would be lost, or "" taken for "not given"
@@ -140,7 +172,7 @@ CheckerOutput notChecked(std::string_view name, std::string_view message) {
 
 std::string helpText() {
   return R"(Usage: kelvara4-check [--params FILE | --no-params] [--plot PICTURE.svg]
-                      [--csv FILE [--si]] [DATAFILE]
+                      [--csv FILE [--si]] [--preview [PERIODS]] [DATAFILE]
 
 Checks an initial-data file written by kelvara4 before it goes to an integrator: reads it
 back with kelvara4's own free-format reader, recomputes what it describes and prints a
@@ -161,6 +193,12 @@ bodies in units of the sum of their radii.
                        body, mass, x, y, z, vx, vy, vz, radius, one row per body, in the
                        file's units (mass unit, length unit, length unit per time unit)
   --si                 with --csv: in kg, m and m/s instead
+  --preview [PERIODS]  also integrate the bodies for PERIODS initial orbital periods
+                       (default 1, at most 1000; all pairs, G = 1, Boost.Odeint at a
+                       tolerance of 1e-12) and report the integration's energy and angular
+                       momentum error, close encounters, collisions, each orbiting body's
+                       drift from its Kepler orbit, bodies that leave, and a time-step
+                       scale; with --plot, the picture shows the paths
   --version            the program's version
   --help               this text
 
@@ -190,7 +228,8 @@ with mass at the same place are a problem: their potential energy is infinite.
 )";
 }
 
-CheckerOutput runChecker(std::span<const std::string> arguments) {
+CheckerOutput runChecker(std::span<const std::string> arguments,
+                         const std::function<void(const std::string&)>& progress) {
   Options options;
   if (const std::string wrong = parseOptions(arguments, options); !wrong.empty()) {
     return notChecked("", wrong + " (kelvara4-check --help explains the options)");
@@ -199,6 +238,13 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
   if (options.version) {
     return {kStatusConsistent, std::string(kProgram) + " " + KELVARA4_VERSION + "\n", ""};
   }
+#ifndef KELVARA4_WITH_PREVIEW
+  if (options.preview) {
+    return notChecked("",
+                      "--preview is left out of this build: it integrates with Boost.Odeint, "
+                      "whose headers were not there when kelvara4-check was built");
+  }
+#endif
 
   // The parameter file: named, or Kelvara4.dat when it is there.
   std::string parameterPath = options.parameterPath;
@@ -293,8 +339,32 @@ CheckerOutput runChecker(std::span<const std::string> arguments) {
       output.status = kStatusNotChecked;
     }
   }
+  PlotPaths paths;
+#ifdef KELVARA4_WITH_PREVIEW
+  if (options.preview) {
+    PreviewOptions previewOptions;
+    previewOptions.periods = options.previewPeriods;
+    previewOptions.progress = progress;
+    const std::vector<Body> bodies = toBodies(data);
+    if (!options.plotPath.empty()) {
+      const double points =
+          kPathPointBudget / (static_cast<double>(bodies.size()) * options.previewPeriods);
+      previewOptions.pointsPerPeriod = static_cast<int>(
+          std::clamp(points, kPathPointsPerPeriod[0], kPathPointsPerPeriod[1]));
+    }
+    PreviewResult preview = runPreview(bodies, previewOptions);
+    output.out += preview.text;
+    paths.points = std::move(preview.paths);
+    paths.caption = "paths over " + formatGeneral(preview.periodsDone, 6) +
+                    (preview.periodsDone == 1.0 ? " period" : " periods");
+  }
+#else
+  (void)progress;
+#endif
   if (!options.plotPath.empty()) {
-    const std::string cause = writeOutputText(options.plotPath, renderPlot(data, dataPath));
+    const std::string cause = writeOutputText(
+        options.plotPath,
+        renderPlot(data, dataPath, paths.points.empty() ? nullptr : &paths));
     if (!cause.empty()) {
       addErrorLine(output, options.plotPath, "cannot be written: " + cause);
       output.status = kStatusNotChecked;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -16,8 +17,10 @@ constexpr int kStatusInconsistent = 1;
 constexpr int kStatusNotChecked = 2;
 
 // Runs the checker on the command-line arguments (without the program name), in the working
-// directory.
-CheckerOutput runChecker(std::span<const std::string> arguments);
+// directory. A long --preview hands `progress` a line now and then that says how far it has
+// come (for standard error, each replacing the one before); it may be empty.
+CheckerOutput runChecker(std::span<const std::string> arguments,
+                         const std::function<void(const std::string&)>& progress = {});
 
 // The text of --help.
 std::string helpText();

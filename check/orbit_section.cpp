@@ -20,6 +20,12 @@ constexpr int kRowsAtEachEnd = 10;
 // only loosely: near e = 1 a body close to the central body, far from the barycentre, keeps
 // few significant digits of its position about the central body.
 constexpr double kLooseOrbitLimit = 1e-6;
+// The pair orbit of one orbiting body: below this eccentricity a circle; below this cosine of
+// the angle between separation and velocity, an apsis.
+constexpr double kCircleLimit = 1e-9;
+constexpr double kApsisLimit = 1e-9;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kSecondsPerYear = kSecondsPerDay * kSiderealYear;
 
 struct OrbitRow {
   int body = 0;
@@ -34,6 +40,7 @@ struct OrbitRow {
   double velocityError = 0.0;
   double energyRatio = 0.0;
   double distance = 0.0;  // |r| in file units
+  const char* sense = "-";  // "with" or "against" body 2's orbit: the sign of h . h2
   OrbitTolerance tolerance;
   // With the Kepler-orbit layout at e < 0: the tolerance with the layout formulas' own
   // rounding added (tolerances.h), which tells whether they can have left the body off its
@@ -51,7 +58,46 @@ std::string printRow(const OrbitRow& row) {
   return column(std::to_string(row.body), 7) + column(formatGeneral(row.distanceAu, 6), 12) +
          column(formatGeneral(row.semiMajorAxisAu, 14), 18) + column(small(row.axisDeviation), 11) +
          column(formatGeneral(row.eccentricity, 12), 18) +
-         column(small(row.eccentricityDeviation), 11) + "\n";
+         column(small(row.eccentricityDeviation), 11) + column(row.sense, 9) + "\n";
+}
+
+// One orbiting body with mass: the run builds its orbit about the central mass alone (the ring
+// sum of one body is 0), but the two bodies move about each other under both masses. Their
+// relative orbit, recovered with mu = m1 + m2, and where it starts.
+void describePairOrbit(Findings& found, std::span<const Body> bodies, const UnitFacts& units,
+                       double lengthUnit, double referenceAxisAu) {
+  const Vector r = subtract(bodies[1].position, bodies[0].position);
+  const Vector v = subtract(bodies[1].velocity, bodies[0].velocity);
+  const double pairMu = (bodies[0].mass + bodies[1].mass) * units.gravity;
+  const double distance = norm(r);
+  if (!(distance > 0.0) || !std::isfinite(pairMu)) return;
+  const OrbitElements pair = recoverOrbit(r, v, pairMu);
+  found.note("one orbiting body with mass: the run builds the orbit about the central mass");
+  found.note("alone (mu = m1), while the two bodies move about each other under m1 + m2 = " +
+             formatGeneral(pairMu, 10) + ":");
+  if (!(pair.semiMajorAxis > 0.0)) {
+    found.note("  their relative orbit is not bound (e = " + formatGeneral(pair.eccentricity, 6) +
+               ")");
+    return;
+  }
+  const double axisAu = pair.semiMajorAxis * lengthUnit / kAstroUnit;
+  // an apsis when the velocity is square to the separation
+  const double radial = dot(r, v) / (distance * norm(v));
+  const char* start = pair.eccentricity < kCircleLimit ? "a circle"
+                      : !(std::fabs(radial) < kApsisLimit) ? "starting away from its apsides"
+                      : distance < pair.semiMajorAxis  ? "starting at its pericentre"
+                                                       : "starting at its apocentre";
+  // the stated period: the time unit is 100 of them
+  const double period = kTwoPi * std::sqrt(pair.semiMajorAxis * pair.semiMajorAxis *
+                                           pair.semiMajorAxis / pairMu);
+  const double statedPeriod = 1.0 / kPeriodsPerTimeUnit;
+  found.note("  their relative orbit has a = " + formatGeneral(axisAu, 6) + " AU (" +
+             formatGeneral(axisAu / referenceAxisAu, 6) + " x a0) and e = " +
+             formatGeneral(pair.eccentricity, 6) + ",");
+  found.note("  " + std::string(start) + ",");
+  found.note("  and a period of " + formatGeneral(period * units.timeUnit / kSecondsPerYear, 6) +
+             " years, " + formatGeneral(period / statedPeriod, 6) +
+             " of the stated one (0.01 time units)");
 }
 
 // Index of the median of `values` (the upper one for an even count).
@@ -99,6 +145,9 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
   const double muError = kMuError;
   const Body& central = bodies[0];
   std::vector<OrbitRow> rows;
+  // The sense of motion: each body's angular momentum about the central body against body 2's.
+  const Vector firstAngular = cross(subtract(bodies[1].position, central.position),
+                                    subtract(bodies[1].velocity, central.velocity));
   for (int body = 2; body <= bodyCount; ++body) {
     const Body& b = bodies[body - 1];
     const Vector r = subtract(b.position, central.position);
@@ -118,6 +167,8 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
           speed > 0.0 ? stateError(norm(b.velocity), norm(central.velocity), speed, construction)
                       : construction;
       row.energyRatio = speed * speed * row.distance / mu;
+      const double sense = dot(cross(r, v), firstAngular);
+      row.sense = sense > 0.0 ? "with" : sense < 0.0 ? "against" : "-";
     } else {
       row.semiMajorAxisAu = std::numeric_limits<double>::quiet_NaN();
       row.eccentricity = std::numeric_limits<double>::quiet_NaN();
@@ -243,7 +294,8 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
              ", |e - e0| " + range(smallestEccentricityTolerance, largestEccentricityTolerance));
   found.note("(each body's from its distance to the central body and the file's 16 digits)");
 
-  found.text += "   body      r (AU)            a (AU)   a/a0 - 1                 e     e - e0\n";
+  found.text +=
+      "   body      r (AU)            a (AU)   a/a0 - 1                 e     e - e0    sense\n";
   const int count = static_cast<int>(rows.size());
   if (count <= kFullTableLimit) {
     for (const OrbitRow& row : rows) found.text += printRow(row);
@@ -259,6 +311,10 @@ Findings checkOrbits(const SectionInput& input, const UnitFacts& units) {
              small(rows[worstAxis].axisDeviation) +
              "; largest |e - e0|: " + bodyName(rows[worstEccentricity].body) + ", " +
              small(rows[worstEccentricity].eccentricityDeviation));
+  found.note("(sense: each body's orbit with or against the orbit of body 2)");
+  if (orbiters == 1 && orbiterMass > 0.0 && centralMass > 0.0) {
+    describePairOrbit(found, bodies, units, lengthUnit, referenceAxis);
+  }
   if (largestAxisTolerance > kLooseOrbitLimit) {
     found.warn("the file's 16 digits fix the orbit of " + bodyName(loosestBody) +
                " only to |a0/a - 1| within " + small(largestAxisTolerance) +

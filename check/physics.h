@@ -8,6 +8,9 @@
 
 using Vector = std::array<double, 3>;  // x, y, z
 
+// The time unit of an initial-data file, in initial orbital periods: the period is 0.01.
+constexpr double kPeriodsPerTimeUnit = 100.0;
+
 // A body as the initial-data file gives it: mass, position, velocity, radius.
 struct Body {
   double mass = 0.0;

@@ -75,7 +75,7 @@ double chooseTickStep(double extent, int maxTicksEachSide) {
   return step * 10.0;
 }
 
-std::string renderPlot(const InitialData& data, const std::string& name) {
+std::string renderPlot(const InitialData& data, const std::string& name, const PlotPaths* paths) {
   const std::vector<Body> bodies = toBodies(data);
   const auto finite = [](double value) { return std::isfinite(value) ? value : 0.0; };
 
@@ -87,6 +87,13 @@ std::string renderPlot(const InitialData& data, const std::string& name) {
     for (int k = 0; k < 3; ++k) extent = std::max(extent, std::fabs(finite(body.position[k])));
     fastest = std::max(fastest, finite(norm(body.velocity)));
     largestRadius = std::max(largestRadius, finite(body.radius));
+  }
+  if (paths != nullptr) {
+    for (const std::vector<Vector>& path : paths->points) {
+      for (const Vector& point : path) {
+        for (int k = 0; k < 3; ++k) extent = std::max(extent, std::fabs(finite(point[k])));
+      }
+    }
   }
   if (!(extent > 0.0)) extent = 1.0;
   extent *= 1.1;
@@ -119,6 +126,7 @@ std::string renderPlot(const InitialData& data, const std::string& name) {
   std::string heading = escapeText(name) + ": " + std::to_string(bodies.size()) +
                         " bodies, barycentric frame; lengths in units of L = " +
                         formatGeneral(data.trailer.lengthUnit, 6) + " m";
+  if (paths != nullptr) heading += "; " + paths->caption;
   svg += "<text x=\"" + px(kWidth / 2.0) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" +
          heading + "</text>\n";
 
@@ -160,6 +168,21 @@ std::string renderPlot(const InitialData& data, const std::string& name) {
            "\" text-anchor=\"middle\" transform=\"rotate(-90 " + px(left - 62.0) + " " +
            px(centreY) + ")\">" + view.verticalName + " (L)</text>\n";
 
+    // The paths under everything else, the central body's darker.
+    if (paths != nullptr) {
+      for (size_t i = 0; i < paths->points.size(); ++i) {
+        const std::vector<Vector>& path = paths->points[i];
+        if (path.size() < 2) continue;
+        svg += "<polyline fill=\"none\" stroke=\"";
+        svg += i == 0 ? "#e67e22" : "#7f9fc6";
+        svg += "\" stroke-width=\"0.7\" stroke-opacity=\"0.8\" points=\"";
+        for (const Vector& point : path) {
+          svg += px(toX(point[view.horizontal])) + "," + px(toY(point[view.vertical])) + " ";
+        }
+        svg.back() = '"';
+        svg += "/>\n";
+      }
+    }
     // Bodies far from the viewer first, so that nearer ones cover them.
     std::vector<int> order(bodies.size());
     std::iota(order.begin(), order.end(), 0);
@@ -229,6 +252,7 @@ std::string renderPlot(const InitialData& data, const std::string& name) {
                            formatGeneral(std::max(largestRadius * scale, 0.01), 2) + " px)";
   legend +=
       "; hollow: massless; arrows: velocity, the longest " + formatGeneral(fastest, 4) + " L/T";
+  if (paths != nullptr) legend += "; lines: paths, from where the bodies start";
   svg += "<text x=\"" + px(kWidth / 2.0) + "\" y=\"" + px(kHeight - 12.0) +
          "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#333\">" + escapeText(legend) +
          "</text>\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "check/data_file.h"
 
@@ -13,5 +14,14 @@
 // REQUIRES: extent > 0 and finite.
 double chooseTickStep(double extent, int maxTicksEachSide);
 
-// The self-contained SVG document. `name` titles the picture.
-std::string renderPlot(const InitialData& data, const std::string& name);
+// Paths of the bodies to draw under them: per body, positions in the file's length unit, and
+// what they show ("paths over 1 period").
+struct PlotPaths {
+  std::vector<std::vector<Vector>> points;
+  std::string caption;
+};
+
+// The self-contained SVG document. `name` titles the picture; `paths`, when given, are drawn
+// as lines under the bodies, and the scale takes them in.
+std::string renderPlot(const InitialData& data, const std::string& name,
+                       const PlotPaths* paths = nullptr);

@@ -18,6 +18,13 @@ std::string roughly(double value) {
   return text;
 }
 
+// 0.136082763487954 -> "0.136083"
+std::string sixDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
 std::string pairName(const ContactClass& pairs) {
   return "bodies " + std::to_string(pairs.first) + " and " + std::to_string(pairs.second);
 }
@@ -160,6 +167,32 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
           "off their orbit, body " + std::to_string(worstBody) + " by about " +
           roughly(worstState * 0x1p-53) + " of its state, " + roughly(worstShare) +
           " times what the rounding of the run's turns may; kelvara4-check shows by how much"};
+}
+
+std::vector<std::string> pairOrbitNotes(const RunState& run) {
+  if (run.orbiterCount != 1 || !(run.orbiterMass > 0.0) || !(run.centralMass > 0.0)) return {};
+  // The body starts at an apsis of the orbit built with mu = G m1: at r0 = a (1 - e) with
+  // v0^2 = mu (1 + e) / r0 (e < 0: the far end). The pair moves under mu' = G (m1 + m2); with
+  // k = mu / mu', vis-viva gives its relative orbit: r0 v0^2 / mu' = k (1 + e) = q, so
+  // a' = r0 / (2 - q) and, the start being an apsis, e' = |q - 1|, the start its pericentre
+  // when q > 1 and its apocentre when q < 1; the period scales as a'^(3/2) / sqrt(mu').
+  const double k = run.centralMass / (run.centralMass + run.orbiterMass);
+  const double q = k * (1.0 + run.eccentricity);
+  const double axisRatio = (1.0 - run.eccentricity) / (2.0 - q);
+  const double eccentricity = std::fabs(q - 1.0);
+  const double periodRatio = axisRatio * std::sqrt(axisRatio) * std::sqrt(k);
+  const char* start = q > 1.0   ? "starts at its pericentre"
+                      : q < 1.0 ? "starts at its apocentre"
+                                : "is a circle";
+  return {"one orbiting body with mass: its orbit is built about the central mass alone (the "
+          "ring sum of one body is 0), but the two bodies move about each other under both "
+          "masses: their relative orbit has a = " +
+          sixDigits(axisRatio * run.semiMajorAxisAu) + " AU (" + sixDigits(axisRatio) +
+          " of the " + showReal(run.semiMajorAxisAu) + " AU asked for) and e = " +
+          sixDigits(eccentricity) + ", " + start + ", and takes " +
+          sixDigits(periodRatio * run.periodYears) + " years (" + sixDigits(periodRatio) +
+          " of the stated period of " + sixDigits(run.periodYears) +
+          " years); kelvara4-check shows it too"};
 }
 
 std::vector<std::string> unusedArgumentNotes(const ArgumentQueue& arguments,

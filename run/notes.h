@@ -20,6 +20,11 @@ std::vector<std::string> contactNotes(const RunState& run, const MassContacts& c
 // r = rp / ((f + 1) cos(nu) - f) and the radial speed are small differences of large terms.
 std::vector<std::string> keplerRoundingNotes(const RunState& run);
 
+// A note for one orbiting body with mass: the run builds its orbit about the central mass
+// alone (the ring sum of one body is 0), while the two bodies move about each other under both
+// masses; the note gives the relative orbit they follow (a, e, period, where it starts).
+std::vector<std::string> pairOrbitNotes(const RunState& run);
+
 // A note for every command-line argument the run did not take as the initial-data file's
 // name: all of them when record 12 names the file, those after the one taken otherwise.
 std::vector<std::string> unusedArgumentNotes(const ArgumentQueue& arguments,

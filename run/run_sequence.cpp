@@ -91,6 +91,7 @@ int runProgram(std::span<const std::string> arguments) {
   refuseRunIf(checkResultsFinite(run));
   for (const std::string& note : contactNotes(run, findMassContacts(run))) writeNote(note);
   for (const std::string& note : keplerRoundingNotes(run)) writeNote(note);
+  for (const std::string& note : pairOrbitNotes(run)) writeNote(note);
   // A strict run refuses its notes before it would ask for a name, or else before it writes.
   if (asksForName(run.initialDataFileName, arguments)) refuseNotedRun();
   ArgumentQueue queue{arguments};

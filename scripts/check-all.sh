@@ -44,4 +44,24 @@ cmake -S . -B build-libcxx -DBUILD_TESTING=ON -DCMAKE_C_COMPILER=clang -DCMAKE_C
 cmake --build build-libcxx -j"$(nproc)"
 ctest --test-dir build-libcxx --output-on-failure --no-tests=error -j"$(nproc)"
 
+# kelvara4-check built without its preview, as on a machine without Boost: it checks the
+# shipped example as before and says that --preview is left out (status 2).
+cmake -S . -B build-nopreview -DBUILD_TESTING=OFF -DKELVARA4_PREVIEW=OFF
+cmake --build build-nopreview -j"$(nproc)" --target kelvara4 kelvara4-check
+root=$PWD
+smoke=$(mktemp -d)
+trap 'rm -rf "$smoke"' EXIT
+cp examples/default/Kelvara4.dat "$smoke/"
+(
+  cd "$smoke"
+  "$root/build-nopreview/kelvara4"
+  "$root/build-nopreview/check/kelvara4-check" >/dev/null
+  status=0
+  "$root/build-nopreview/check/kelvara4-check" --preview >/dev/null 2>err || status=$?
+  if [ "$status" -ne 2 ] || ! grep -q 'is left out of this build' err; then
+    echo "kelvara4-check without its preview: unexpected answer to --preview" >&2
+    exit 1
+  fi
+)
+
 scripts/fuzz.sh "${KELVARA4_FUZZ_SECONDS:-60}"

@@ -713,7 +713,8 @@ TEST(CheckerRun, KeepsTheOrbitTableColumnsApart) {
   const std::vector<std::string> lines = linesOf(result.out);
   const auto header =
       std::find(lines.begin(), lines.end(),
-                "   body      r (AU)            a (AU)   a/a0 - 1                 e     e - e0\n");
+                "   body      r (AU)            a (AU)   a/a0 - 1                 e     e - e0    "
+                "sense\n");
   ASSERT_NE(lines.end(), header) << result.out;
   int rows = 0;
   for (auto line = header + 1; line != lines.end() && !line->starts_with("  largest"); ++line) {
@@ -722,9 +723,10 @@ TEST(CheckerRun, KeepsTheOrbitTableColumnsApart) {
     std::istringstream fields(*line);
     int body = 0;
     double distance = 0.0, axis = 0.0, axisDeviation = 0.0, e = 0.0, eDeviation = 0.0;
-    std::string rest;
-    fields >> body >> distance >> axis >> axisDeviation >> e >> eDeviation;
+    std::string sense, rest;
+    fields >> body >> distance >> axis >> axisDeviation >> e >> eDeviation >> sense;
     ASSERT_FALSE(fields.fail());
+    EXPECT_TRUE(sense == "with" || sense == "against") << sense;
     EXPECT_FALSE(fields >> rest);
     EXPECT_NEAR(1e-6, axis, 1e-15);
     EXPECT_NEAR(0.999, e, 1e-12);
@@ -747,7 +749,7 @@ TEST(CheckerRun, ExplainsItsCommandLine) {
   EXPECT_EQ(0, help.status);
   EXPECT_TRUE(help.out.starts_with(
       "Usage: kelvara4-check [--params FILE | --no-params] [--plot PICTURE.svg]\n"
-      "                      [--csv FILE [--si]] [DATAFILE]\n"));
+      "                      [--csv FILE [--si]] [--preview [PERIODS]] [DATAFILE]\n"));
 
   // The tolerances are summarised; their list is in the README and their derivation in the
   // sources, each written once.
@@ -790,3 +792,96 @@ TEST(CheckerRun, ExplainsItsCommandLine) {
 }
 
 }  // namespace
+
+// The sense of motion: in the shipped example's pericentre layout the second chain of orbits
+// (bodies 5, 7 and 9) goes the other way.
+TEST_F(ShippedExample, ShowsEachBodysSenseOfMotion) {
+  const RunResult result = runChecker(dir_.path(), {});
+  EXPECT_EQ(0, result.status);
+  const char* const rows[] = {
+      "      2        4.94               5.2    4.4e-16              0.05    4.9e-16     with\n",
+      "      5        4.94               5.2    2.2e-16              0.05    3.3e-16  against\n",
+      "      6        4.94               5.2   -2.2e-16              0.05    1.5e-16     with\n",
+      "      7        4.94               5.2   -3.3e-16              0.05   -2.1e-17  against\n",
+      "      9        4.94               5.2   -6.7e-16              0.05    2.1e-17  against\n",
+  };
+  for (const char* row : rows) EXPECT_TRUE(hasLine(result.out, row)) << row;
+}
+
+#ifdef KELVARA4_WITH_PREVIEW
+// The preview of the shipped example: bodies 3 and 5 pass within 1.1e-3 a of each other 5.7 %
+// into the first period; the summary and the verdict are those of the check alone.
+TEST_F(ShippedExample, PreviewFindsTheFirstCloseEncounter) {
+  const RunResult plain = runChecker(dir_.path(), {});
+  const RunResult result = runChecker(dir_.path(), {"--preview"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.err);
+  ASSERT_TRUE(result.out.starts_with(plain.out));
+  const std::string preview = result.out.substr(plain.out.size());
+  const char* const expectedLines[] = {
+      "Preview: 1 period of motion, integrated (P = 0.01 time units, the initial orbital "
+      "period)\n",
+      "  first close encounter       bodies 3 and 5 at 0.05672 P, 0.00113 a apart\n",
+      "                              = 0.0259 x their mutual Hill radius (0.0437 a)\n",
+      "  collisions                  none (no pair came closer than the sum of its radii)\n",
+      "  bodies that leave           none: at the end every body is bound to the barycentre\n",
+      "   body      t = 1 P\n",
+  };
+  for (const char* line : expectedLines) EXPECT_TRUE(hasLine(preview, line)) << line << preview;
+}
+
+// Test particles return to their start after a period: every drift is tiny.
+TEST(CheckerRun, PreviewOfTestParticlesReturnsToTheStart) {
+  TempDir dir;
+  fs::copy_file(kSource / "examples/test-particles/Kelvara4.dat", dir.path() / "Kelvara4.dat");
+  writeFile(dir.path() / "tp16.dat", readFile(kSource / "examples/test-particles/expected/tp16.dat"));
+  const RunResult result = runChecker(dir.path(), {"--preview", "2", "--plot", "paths.svg"});
+  EXPECT_EQ(0, result.status) << result.err;
+  const size_t at = result.out.find("  largest drift               body ");
+  ASSERT_NE(std::string::npos, at) << result.out;
+  const std::string line = result.out.substr(at, result.out.find('\n', at) - at);
+  const double largest = std::stod(line.substr(line.find(", ") + 2));
+  EXPECT_LT(largest, 1e-9) << line;
+  // the picture draws the paths
+  const std::string svg = readFile(dir.path() / "paths.svg");
+  EXPECT_NE(std::string::npos, svg.find("<polyline"));
+  EXPECT_NE(std::string::npos, svg.find("paths over 2 periods"));
+}
+
+TEST(CheckerRun, PreviewTakesAnOptionalNumberOfPeriods) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--preview", "0", "x.dat"},
+       "kelvara4-check: --preview takes a number of periods above 0 and at most 1000, not 0 "
+       "(kelvara4-check --help explains the options)\n"},
+      {{"--preview", "1e4"},
+       "kelvara4-check: --preview takes a number of periods above 0 and at most 1000, not 1e4 "
+       "(kelvara4-check --help explains the options)\n"},
+      // a name that is not a number is the data file
+      {{"--preview", "missing.dat"},
+       "kelvara4-check: missing.dat: cannot be read: cannot be opened: No such file or "
+       "directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult result = runChecker(dir.path(), c.args);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(c.message, result.err);
+  }
+}
+#else
+TEST(CheckerRun, SaysThatThePreviewIsLeftOutOfThisBuild) {
+  TempDir dir;
+  const RunResult result = runChecker(dir.path(), {"--preview", "x.dat"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(
+      "kelvara4-check: --preview is left out of this build: it integrates with Boost.Odeint, "
+      "whose headers were not there when kelvara4-check was built\n",
+      result.err);
+  EXPECT_EQ("", result.out);
+}
+#endif

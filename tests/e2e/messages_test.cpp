@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -409,4 +410,74 @@ TEST(Messages, HelpAndVersionTouchNoFile) {
                 "file names the initial-data file, \"n4.dat\"\n",
             result.err);
   EXPECT_EQ(goldenOutputs("periN4", "n4.dat"), outputsIn(dir.path()));
+}
+
+// One orbiting body with mass: the orbit is built about the central mass alone, and the note
+// gives the relative orbit the pair follows. Its figures against the two-body formulas, taken
+// here from the start state by vis-viva with mu' = G (m1 + m2) (G and the units drop out of
+// the ratios): the body starts at an apsis r0 = a (1 - e) with v0^2 = mu (1 + e) / r0, mu = G m1.
+TEST(Messages, NotesTheRelativeOrbitOfOneOrbitingBodyWithMass) {
+  struct Case {
+    const char* fraction;
+    const char* eccentricity;
+    double axisRatio;     // a'/a
+    double eccentricityAfter;
+    double periodRatio;   // P'/P
+    const char* start;
+  };
+  // the worked case: f = 0.5, e = 0.6: r0 = 0.4 a, v0^2 = 4 mu / a, mu' = 2 mu;
+  // 1/a' = 2/r0 - v0^2/mu' = 5/a - 2/a, a' = a/3; r0 = a'(1 + e') gives e' = 0.2 at the
+  // apocentre; P'/P = (1/3)^(3/2) sqrt(mu/mu') = 0.136083
+  const Case cases[] = {
+      {"0.5", "0.6", 1.0 / 3.0, 0.2, std::pow(1.0 / 3.0, 1.5) * std::sqrt(0.5),
+       "starts at its apocentre"},
+      // f = 0.9, e = 0.3: q = 0.9 x 1.3 = 1.17 > 1, the pericentre; a' = 0.7 / (2 - 1.17)
+      {"0.9", "0.3", 0.7 / 0.83, 0.17, std::pow(0.7 / 0.83, 1.5) * std::sqrt(0.9),
+       "starts at its pericentre"},
+      // e < 0 starts at the far end: r0 = 1.4 a; q = 0.8 x 0.6 = 0.48; a' = 1.4 / 1.52
+      {"0.8", "-0.4", 1.4 / 1.52, 0.52, std::pow(1.4 / 1.52, 1.5) * std::sqrt(0.8),
+       "starts at its apocentre"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fraction) + " " + c.eccentricity);
+    TempDir dir;
+    writeFile(dir.path() / "Kelvara4.dat",
+              faults::withFields("periN1", {{3, c.fraction}, {5, c.eccentricity}}));
+    const RunResult result = runProgram(dir.path());
+    EXPECT_EQ(0, result.status);
+    ASSERT_TRUE(result.err.starts_with(kNote + "one orbiting body with mass: ")) << result.err;
+    // "... a = X AU (R of the 1 AU asked for) and e = E, starts at ..., and takes Y years
+    // (Q of the stated period of Z years) ..."
+    const std::string& note = result.err;
+    const auto numberAfter = [&](const std::string& marker) {
+      const size_t at = note.find(marker);
+      EXPECT_NE(std::string::npos, at) << marker;
+      return at == std::string::npos ? 0.0 : std::stod(note.substr(at + marker.size()));
+    };
+    EXPECT_NEAR(c.axisRatio, numberAfter("AU ("), 1e-5);
+    EXPECT_NEAR(c.axisRatio, numberAfter("a = "), 1e-5);  // a = 1 AU
+    EXPECT_NEAR(c.eccentricityAfter, numberAfter(" and e = "), 1e-5);
+    EXPECT_NEAR(c.periodRatio, numberAfter("years ("), 1e-5);
+    EXPECT_NE(std::string::npos, note.find(c.start));
+    EXPECT_EQ(std::string::npos, note.find('\n', note.find('\n') + 1)) << "one line only";
+
+    // The checker shows the same figures, recovered from the file's bodies.
+    const RunResult check = runProgram(dir.path(), {}, "", KELVARA4_CHECK_BINARY);
+    EXPECT_EQ(0, check.status) << check.err;
+    const size_t at = check.out.find("their relative orbit has a = ");
+    ASSERT_NE(std::string::npos, at) << check.out;
+    const std::string section = check.out.substr(at);
+    EXPECT_NEAR(c.axisRatio, std::stod(section.substr(section.find("AU (") + 4)), 1e-5);
+    EXPECT_NEAR(c.eccentricityAfter, std::stod(section.substr(section.find("e = ") + 4)), 1e-5);
+    EXPECT_NEAR(c.periodRatio, std::stod(section.substr(section.find("years, ") + 7)), 1e-5);
+    EXPECT_NE(std::string::npos,
+              section.find(std::string(c.start).replace(0, 6, "starting")));
+  }
+  // Test particles (centralMassFraction 1) and several bodies get no such note.
+  for (const auto& parameters :
+       {faults::withField("periN1", 3, "1.0"), readFile(kCases / "periN4" / "Kelvara4.dat")}) {
+    TempDir dir;
+    writeFile(dir.path() / "Kelvara4.dat", parameters);
+    EXPECT_EQ("", runProgram(dir.path()).err);
+  }
 }
