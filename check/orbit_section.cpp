@@ -7,6 +7,7 @@
 #include "check/sections.h"
 #include "check/text_number.h"
 #include "check/tolerances.h"
+#include "model/kepler_rounding.h"
 #include "model/scales.h"
 #include "state/constants.h"
 #include "textio/trigonometry.h"

@@ -30,19 +30,3 @@ OrbitTolerance orbitTolerance(const OrbitErrorInput& input) {
   tolerance.eccentricity = w * (4.0 * rho + 5.0 * nu + 2.0 * m) + rho;
   return tolerance;
 }
-
-LayoutStateError keplerLayoutError(double eccFactor, double cosAnomaly) {
-  const double f = eccFactor;
-  const double g = (f + 1.0) * cosAnomaly;
-  const double t = std::fabs(g);
-  const double d = std::fabs(g - f);
-  const double outer = (f + 1.0) * (f + 1.0);
-  const double radicand = std::fabs(outer - g * g);
-  // in roundings, as derived in tolerances.h
-  const double distance = (3.0 * t + d) / d + 1.0;
-  const double shifted = d * (distance + 2.0) + t;
-  const double radicandLoss = 3.0 * outer + 2.0 * t * shifted + g * g + radicand;
-  const double speed =
-      (radicandLoss / 2.0 + 2.0 * radicand + d * d * (distance + 3.0)) / (radicand + d * d);
-  return {distance * kRoundoff, speed * kRoundoff};
-}

@@ -27,8 +27,7 @@
 
 // Largest relative difference between a value and its 16-digit text: u.
 constexpr double kDigitError = 5e-16;
-// Relative rounding of one double operation: eps.
-constexpr double kRoundoff = 0x1p-53;
+// Relative rounding of one double operation: eps, kRoundoff (state/constants.h).
 // Spacing of the doubles below 2^-1022: the least any rounding may lose there.
 constexpr double kTinyStep = 0x1p-1074;
 // 1 - 3 kOneThird: the cube root taken as a real power with the double nearest 1/3 leaves
@@ -224,33 +223,4 @@ inline OrbitTolerance referenceOrbitTolerance(double eccentricity) {
 }
 
 // ---- The Kepler-orbit layout near e = -1 --------------------------------------------------------
-//
-// The Kepler-orbit layout takes the state at anomaly nu from the conic equation and the radial
-// speed,
-//   d = (f + 1) cos(nu) - f = rp/r,   r = rp / d,
-//   vr = sqrt((f + 1)^2 - (rp/r + f)^2) vp,   vt = vp rp / r,
-// with f = -1/(1 + e). For e near -1, |f| is large and d (between 1 and -2f - 1) is a
-// difference of terms much larger than itself; the radicand (f + 1)^2 sin^2(nu) likewise.
-// Counting one rounding each for the product, for the cosine off its unit pair and for f + 1,
-// with g = (f + 1) cos(nu) and t = |g|, in units of eps:
-//   d loses 3 t + |d|, so r carries rho_L = (3 t + |d|) / |d| + 1, relative;
-//   rp/r + f loses |d| (rho_L + 2) + t, so the radicand R = (f + 1)^2 - g^2 loses
-//     dR = 3 (f + 1)^2 + 2 t (|d| (rho_L + 2) + t) + g^2 + |R| (in units of vp^2);
-//   v^2 = vr^2 + vt^2 = (R + d^2) vp^2, so the speed carries
-//     nu_L = (dR/2 + 2 R + d^2 (rho_L + 3)) / (R + d^2), relative.
-// Those are the run's own, far beyond the (8 N + 24) eps of its construction: the file may
-// keep every digit of a state its formulas left off the orbit. The check does not widen its
-// tolerance for them (an integrator starts from the state as written, off the orbit asked
-// for); it uses them to tell that cause from another: a body off its orbit by no more than the
-// tolerance with rho_L and nu_L added to rho and nu is off by the layout's own rounding.
-// For e > 0 the terms grow large against d only at nu = pi, where f + 1 and -f are both about
-// 1/2 and the difference is exact: no such cause.
-
-// The relative errors of the state the Kepler-orbit layout computes at anomaly nu, from its own
-// formulas: `position` rho_L eps and `velocity` nu_L eps. `eccFactor` f = -(1/(e + 1)),
-// `cosAnomaly` cos(nu).
-struct LayoutStateError {
-  double position = 0.0;
-  double velocity = 0.0;
-};
-LayoutStateError keplerLayoutError(double eccFactor, double cosAnomaly);
+// keplerLayoutError (model/kepler_rounding.h) bounds what the layout's own formulas lose.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/kepler_rounding.h"
 #include "state/constants.h"
 #include "state/parameter_file.h"
 #include "state/parameter_table.h"
@@ -140,12 +141,9 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
   for (int slot = 2; slot <= run.orbiterCount; ++slot) {
     const double c = cosine(static_cast<double>(slot - 1) * run.angleStep);
     const double d = (f + 1.0) * c - f;
-    const double terms = std::fabs(f + 1.0) * std::fabs(c) + std::fabs(f);
-    const double outer = (f + 1.0) * (f + 1.0);
-    const double inner = ((f + 1.0) * c) * ((f + 1.0) * c);
-    const double distance = terms / std::fabs(d);
-    const double speed = (outer + inner + std::fabs((f + 1.0) * c) * terms) /
-                         (2.0 * (std::fabs(outer - inner) + d * d));
+    const LayoutStateError estimate = keplerNoteError(f, c);
+    const double distance = estimate.position / kRoundoff;
+    const double speed = estimate.velocity / kRoundoff;
     const double q = std::fabs(d) / (1.0 - run.eccentricity);
     const double w = std::fabs(2.0 - 1.0 / q);
     const double axisShare = (2.0 * q * distance + std::fabs(2.0 * q - 1.0) * 2.0 * speed) /

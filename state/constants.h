@@ -10,6 +10,9 @@ constexpr double kPairSearchStart = 1.0e99;     // start of the closest-pair min
 constexpr double kThreeHalves = 1.5;            // exponent of the period formula
 constexpr double kOneThird = 1.0 / 3.0;         // the double nearest one third
 
+// Relative rounding of one double operation: eps = 2^-53.
+constexpr double kRoundoff = 0x1p-53;
+
 // Roundings (units of 2^-53) of an orbiting body's state, relative, that the run's construction
 // may leave: a few per turn, up to one turn per orbiting body, and a few for the rest of the
 // construction. kelvara4-check allows for them; the run notes a layout whose own formulas may
