@@ -118,8 +118,7 @@ std::string shippedBaseNote(const std::vector<const ParameterRecord*>& named) {
     const ParameterRecord* record = findParameter(name);
     if (std::find(named.begin(), named.end(), record) != named.end()) continue;
     among += shown++ == 0 ? ", among them " : ", ";
-    among += std::string(name) + " " + showReal(kDefaultParameters.*record->real);
-    if (record->unit[0] != '\0') among += std::string(" ") + record->unit;
+    among += std::string(name) + " " + shownValue(*record, kDefaultParameters);
   }
   note += among;
   if (shown > 0) {
@@ -172,14 +171,14 @@ ToolOutput writeParameters(const Options& options) {
   for (const Assignment& assignment : assignments) {
     const ParameterRecord& record = *assignment.record;
     const std::string name = record.name;
-    if (record.kind != FieldKind::Real) {
+    if (record.kind() != FieldKind::Real) {
       const std::string reason = readValueText(record, assignment.value, values);
       if (!reason.empty()) addError(output, kStatusRefused, name + ": " + reason);
       continue;
     }
     std::string unit;
     const std::string reason =
-        readRealValueText(record, assignment.value, values.*record.real, unit);
+        readRealValueText(record, assignment.value, values.*record.real(), unit);
     if (!reason.empty()) {
       addError(output, kStatusRefused,
                name + ": " + reason + "; " + name + " takes " + describeValueUnits(record));
@@ -187,28 +186,27 @@ ToolOutput writeParameters(const Options& options) {
     }
     // A real its field cannot give back exactly: rounded to the nearest text that fits, with
     // --round, else refused with that text.
-    const double exact = values.*record.real;
+    const double exact = values.*record.real();
     if (!formatValueText(record, values).empty()) continue;
-    const std::string ownUnit = record.unit[0] == '\0' ? "" : std::string(" ") + record.unit;
     // "\"30deg\" = 0.5235987755982988 rad", "0.5235987755982988 rad"
     const std::string given = (unit.empty() ? "" : quoteText(assignment.value) + " = ") +
-                              showReal(exact) + ownUnit;
+                              showRealWithUnit(exact, record.unit);
     const std::string nearest = nearestFieldText(record, exact);
     double rounded = 0.0;
     std::string unitOfNearest;
     if (nearest.empty() || !readRealValueText(record, nearest, rounded, unitOfNearest).empty()) {
       addError(output, kStatusRefused,
-               name + ": " + given + ": no text of at most " + std::to_string(record.width) +
+               name + ": " + given + ": no text of at most " + std::to_string(record.width()) +
                    " characters comes near it");
       continue;
     }
     const std::string written = nearest + relativeDifference(rounded, exact);
     if (options.round) {
-      values.*record.real = rounded;
+      values.*record.real() = rounded;
       addNote(output, name + ": " + given + " is written as " + written);
     } else {
       addError(output, kStatusRefused,
-               name + ": " + given + ": no text of at most " + std::to_string(record.width) +
+               name + ": " + given + ": no text of at most " + std::to_string(record.width()) +
                    " characters reads back as this double; the nearest that fits is " +
                    written + ": give --round to write it, or write " + name + "=" + nearest);
     }
@@ -279,7 +277,7 @@ ToolOutput explainFile(const std::string& path, bool strict) {
 
 // "Kind, unit" column of the help: "real, kg", "integer", "name".
 std::string kindAndUnit(const ParameterRecord& record) {
-  switch (record.kind) {
+  switch (record.kind()) {
     case FieldKind::Integer:
       return "integer";
     case FieldKind::Real:
@@ -303,8 +301,8 @@ std::string parameterTable(const Parameters& base) {
   std::string table = "   #  " + cell("NAME", kNameWidth) + cell("kind, unit", kKindWidth) +
                       cell("valid values", kRangeWidth) + "when not named\n";
   for (const ParameterRecord& record : kParameterRecords) {
-    std::string range = record.range;
-    if (record.kind == FieldKind::Text) range = "1 to 12 characters";
+    std::string range = validRangeText(record);
+    if (record.kind() == FieldKind::Text) range = "1 to " + std::to_string(record.width()) + " characters";
     if (range.empty()) range = "any";
     std::string value = formatValueText(record, base);
     if (value.empty()) value = "(blank)";
