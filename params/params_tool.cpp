@@ -207,8 +207,8 @@ ToolOutput writeParameters(const Options& options) {
     } else {
       addError(output, kStatusRefused,
                name + ": " + given + ": no text of at most " + std::to_string(record.width()) +
-                   " characters reads back as this double; the nearest that fits is " +
-                   written + ": give --round to write it, or write " + name + "=" + nearest);
+                   " characters reads back as this double; the nearest that fits is " + written +
+                   ": give --round to write it, or write " + name + "=" + nearest);
     }
   }
   if (output.status != kStatusDone) return output;
@@ -302,7 +302,8 @@ std::string parameterTable(const Parameters& base) {
                       cell("valid values", kRangeWidth) + "when not named\n";
   for (const ParameterRecord& record : kParameterRecords) {
     std::string range = validRangeText(record);
-    if (record.kind() == FieldKind::Text) range = "1 to " + std::to_string(record.width()) + " characters";
+    if (record.kind() == FieldKind::Text)
+      range = "1 to " + std::to_string(record.width()) + " characters";
     if (range.empty()) range = "any";
     std::string value = formatValueText(record, base);
     if (value.empty()) value = "(blank)";

@@ -24,9 +24,9 @@ constexpr int kLabelColumns = 59;
 constexpr int kFirstValueColumn = kLabelColumns + 1;
 constexpr int kRecordCount = 13;
 
-constexpr int kParameterIntegerWidth = 12;      // I12
-constexpr int kParameterRealWidth = 11;         // D11.5
-constexpr int kParameterRealDecimals = 5;     //
+constexpr int kParameterIntegerWidth = 12;        // I12
+constexpr int kParameterRealWidth = 11;           // D11.5
+constexpr int kParameterRealDecimals = 5;         //
 constexpr int kParameterTextWidth = kNameLength;  // A12
 
 enum class FieldKind { Integer, Real, Text };
@@ -62,7 +62,7 @@ struct ParameterRecord {
   ValidRange range;  // of a numeric record; none for the text record
 
   FieldKind kind() const { return static_cast<FieldKind>(target.index()); }
-  int width() const { return columns[1].width; }            // columns of the value's field
+  int width() const { return columns[1].width; }               // columns of the value's field
   int impliedDecimals() const { return columns[1].decimals; }  // of a real field
   // The member the value goes to, or nullptr for a record of another kind.
   int32_t Parameters::*integer() const;

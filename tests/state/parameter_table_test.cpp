@@ -52,10 +52,10 @@ TEST(ParameterTable, ReadsEachRecordByItsKindsLayout) {
     int decimals;
   };
   const Case cases[] = {
-      {"orbiterCount", LayoutItem::Kind::Integer, 12, 0},    // (59X,I12)
-      {"totalMass", LayoutItem::Kind::Real, 11, 5},          // (59X,D11.5)
-      {"bodyDensity", LayoutItem::Kind::Real, 11, 5},        //
-      {"layoutMode", LayoutItem::Kind::Integer, 12, 0},      //
+      {"orbiterCount", LayoutItem::Kind::Integer, 12, 0},      // (59X,I12)
+      {"totalMass", LayoutItem::Kind::Real, 11, 5},            // (59X,D11.5)
+      {"bodyDensity", LayoutItem::Kind::Real, 11, 5},          //
+      {"layoutMode", LayoutItem::Kind::Integer, 12, 0},        //
       {"initialDataFileName", LayoutItem::Kind::Text, 12, 0},  // (59X,A12)
       {"trailerParameter", LayoutItem::Kind::Integer, 12, 0},
   };
