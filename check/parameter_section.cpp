@@ -14,6 +14,10 @@ namespace {
 
 constexpr double kSecondsPerYear = kSecondsPerDay * kSiderealYear;
 
+// The parameter's name and unit as the parameter table gives them: "totalMass", "kg".
+const char* nameOf(ParameterTarget member) { return parameterRecord(member).name; }
+std::string unitOf(ParameterTarget member) { return parameterRecord(member).unit; }
+
 // One comparison of a value of the file with what the parameters give: two summary lines, and
 // a problem when they differ by more than the tolerance. `relative` compares
 // value / expected - 1 (for an expected value that is not 0).
@@ -56,7 +60,7 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
   const std::span<const Body> bodies = input.bodies;
   found.section("Parameter file " + input.parameterName);
   const int orbiters = static_cast<int>(bodies.size()) - 1;
-  found.line("orbiterCount",
+  found.line(nameOf(&Parameters::orbiterCount),
              std::to_string(p.orbiterCount) +
                  (p.orbiterCount == orbiters ? ": as many orbiting bodies as the file"
                                              : ": NOT the file's " + std::to_string(orbiters)));
@@ -66,27 +70,33 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
   }
   // Every tolerance here: tolerances.h.
   const TrailerRecord& t = input.data->trailer;
-  compare(found, "the mass unit (trailer value 3)", t.massUnit, p.totalMass, kMassUnitTolerance,
-          true, "totalMass", formatGeneral(p.totalMass, 16) + " kg = the mass unit");
+  compare(
+      found, "the mass unit (trailer value 3)", t.massUnit, p.totalMass, kMassUnitTolerance, true,
+      nameOf(&Parameters::totalMass),
+      formatGeneral(p.totalMass, 16) + " " + unitOf(&Parameters::totalMass) + " = the mass unit");
   const double f = p.centralMassFraction;
   compare(found, "the mass of body 1", bodies[0].mass, f, centralMassTolerance(f), false,
-          "centralMassFraction", formatGeneral(f, 16) + " = the mass of body 1");
+          nameOf(&Parameters::centralMassFraction), formatGeneral(f, 16) + " = the mass of body 1");
   if (orbiters >= 1 && p.orbiterCount == orbiters) {
     const double share = (1.0 - f) / p.orbiterCount;
     compare(found, "the mass of an orbiting body", bodies[1].mass, share,
             orbiterMassTolerance(f, p.orbiterCount), false, "(1 - fraction) / N",
             formatGeneral(share, 16) + " = each orbiting mass");
   }
-  found.line("semiMajorAxisAu", formatGeneral(p.semiMajorAxisAu, 16) + ": see Orbits");
-  found.line("eccentricity", formatGeneral(p.eccentricity, 16) + ": see Orbits" +
-                                 (p.eccentricity < 0.0 ? " (|e|; a negative e starts the bodies "
-                                                         "at the far end)"
-                                                       : ""));
+  found.line(nameOf(&Parameters::semiMajorAxisAu),
+             formatGeneral(p.semiMajorAxisAu, 16) + ": see Orbits");
+  found.line(nameOf(&Parameters::eccentricity),
+             formatGeneral(p.eccentricity, 16) + ": see Orbits" +
+                 (p.eccentricity < 0.0 ? " (|e|; a negative e starts the bodies "
+                                         "at the far end)"
+                                       : ""));
   if (density.density > 0.0 && units.valid) {
     const double si = density.density * (t.massUnit / t.lengthUnit) / t.lengthUnit / t.lengthUnit;
     const double tolerance = parameterDensityTolerance(density.radius);
-    compare(found, "the density the radii give (kg/m^3)", si, p.bodyDensity, tolerance, true,
-            "bodyDensity", formatGeneral(p.bodyDensity, 16) + " kg/m^3 = the radii's density");
+    const std::string unit = unitOf(&Parameters::bodyDensity);
+    compare(found, "the density the radii give (" + unit + ")", si, p.bodyDensity, tolerance, true,
+            nameOf(&Parameters::bodyDensity),
+            formatGeneral(p.bodyDensity, 16) + " " + unit + " = the radii's density");
   }
   if (units.valid && p.orbiterCount == orbiters) {
     // Kepler's third law for the run's orbit: P = 2 pi sqrt(a^3 / mu), mu = G (Mc + m S)
@@ -110,9 +120,10 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
   }
   compare(found, "the header parameter (header value 17)",
           input.data->header.reals[kHeaderParameter], p.headerParameter, kCopiedValueTolerance,
-          true, "headerParameter", formatGeneral(p.headerParameter, 16) + " = header value 17");
+          true, nameOf(&Parameters::headerParameter),
+          formatGeneral(p.headerParameter, 16) + " = header value 17");
   const bool trailerOk = t.trailerParameter == p.trailerParameter;
-  found.line("trailerParameter",
+  found.line(nameOf(&Parameters::trailerParameter),
              std::to_string(p.trailerParameter) +
                  (trailerOk ? " = trailer value 1"
                             : ": NOT trailer value 1, " + std::to_string(t.trailerParameter)));
@@ -122,7 +133,7 @@ Findings checkParameters(const SectionInput& input, const UnitFacts& units,
                   std::to_string(p.trailerParameter));
   }
   const std::string checked = std::filesystem::path(input.dataName).filename().string();
-  found.line("initialDataFileName",
+  found.line(nameOf(&Parameters::initialDataFileName),
              p.dataFileName.empty() ? std::string("blank (the run asked for it)") : p.dataFileName);
   if (!p.dataFileName.empty() && p.dataFileName != checked) {
     found.warn("the parameter file names " + showName(p.dataFileName) + ", but " +

@@ -11,6 +11,17 @@ namespace {
 
 constexpr int kReportChannel = 3;
 
+// The coordinate table's row, "(I4,3(D13.6))": the slot number, then three components.
+constexpr int kSlotWidth = 4;
+constexpr int kComponentWidth = 13;
+constexpr int kComponentDigits = 6;
+constexpr LayoutItem kTableRowItems[] = {
+    {LayoutItem::Kind::Integer, kSlotWidth, 0},
+    {LayoutItem::Kind::Real, kComponentWidth, kComponentDigits},
+    {LayoutItem::Kind::Real, kComponentWidth, kComponentDigits},
+    {LayoutItem::Kind::Real, kComponentWidth, kComponentDigits},
+};
+
 // One row of the coordinate table: the slot number and a position or velocity,
 // e.g. slot 3 at (1.0, -0.5, 0.0) -> "   3  .100000D+01 -.500000D+00  .000000D+00".
 void writeTableRow(FileChannel& channel, int slot, const Vec3& v) {
@@ -20,7 +31,7 @@ void writeTableRow(FileChannel& channel, int slot, const Vec3& v) {
       {.real = v[2]},
       {.real = v[3]},
   };
-  writeFixedRecord(channel, kTableRowLayout, values);
+  writeFixedRecord(channel, kTableRowItems, values);
 }
 
 void writeVector(FileChannel& channel, const Vec3& v) {
@@ -43,7 +54,6 @@ void writeTextAndReal(FileChannel& channel, std::string_view text, double value)
   record.addReal(value);
   record.finishRecord();
 }
-
 
 }  // namespace
 

@@ -11,22 +11,13 @@
 
 namespace {
 
-// The value read with its unit: "8", "5.2 AU", "\"ring8.dat\"", "(blank)".
-std::string shownValue(const ParameterRecord& record, const Parameters& values) {
-  switch (record.kind) {
-    case FieldKind::Integer:
-      return std::to_string(values.*record.integer);
-    case FieldKind::Real: {
-      std::string text = showReal(values.*record.real);
-      if (record.unit[0] != '\0') text += std::string(" ") + record.unit;
-      return text;
-    }
-    case FieldKind::Text:
-      break;
+// The value read with its unit, as the table shows it: "8", "5.2 AU", "\"ring8.dat\"", and
+// "(blank)" for a blank name.
+std::string tableValue(const ParameterRecord& record, const Parameters& values) {
+  if (record.kind() == FieldKind::Text && trimBlanks(nameText(values.*record.text())).empty()) {
+    return "(blank)";
   }
-  const Name12& name = values.*record.text;
-  const std::string_view trimmed = trimBlanks(nameText(name));
-  return trimmed.empty() ? "(blank)" : quoteText(trimmed);
+  return shownValue(record, values);
 }
 
 // One row of the table, its cells left-aligned in columns of the given widths and the number
@@ -59,7 +50,7 @@ Explanation explainParameterRead(std::string_view fileName, const ParameterFileR
     rows.push_back(
         {std::to_string(number), record.name,
          std::to_string(kFirstValueColumn) + "-" + std::to_string(lastValueColumn(record)),
-         quoteText(field.text), shownValue(record, values)});
+         quoteText(field.text), tableValue(record, values)});
   }
   std::array<size_t, 5> widths{2};  // record numbers up to 13, right-aligned
   for (const Row& row : rows) {

@@ -33,28 +33,29 @@ std::string nearestFittingText(double value, int width) {
 }
 
 bool sameValue(const ParameterRecord& record, const Parameters& a, const Parameters& b) {
-  switch (record.kind) {
+  switch (record.kind()) {
     case FieldKind::Integer:
-      return a.*record.integer == b.*record.integer;
+      return a.*record.integer() == b.*record.integer();
     case FieldKind::Real:
-      return std::bit_cast<uint64_t>(a.*record.real) == std::bit_cast<uint64_t>(b.*record.real);
+      return std::bit_cast<uint64_t>(a.*record.real()) == std::bit_cast<uint64_t>(b.*record.real());
     case FieldKind::Text:
       break;
   }
-  return a.*record.text == b.*record.text;
+  return a.*record.text() == b.*record.text();
 }
 
-// The value as a message shows it: "8", "5.2", "'ring8.dat'".
-std::string shownValue(const ParameterRecord& record, const Parameters& values) {
-  switch (record.kind) {
+// The value exactly as `values` holds it, for a read-back that differs: "8", "5.2" (no unit),
+// "\"ring8.dat   \"" (the name with its padding).
+std::string heldValue(const ParameterRecord& record, const Parameters& values) {
+  switch (record.kind()) {
     case FieldKind::Integer:
-      return std::to_string(values.*record.integer);
+      return std::to_string(values.*record.integer());
     case FieldKind::Real:
-      return showReal(values.*record.real);
+      return showReal(values.*record.real());
     case FieldKind::Text:
       break;
   }
-  const Name12& name = values.*record.text;
+  const Name12& name = values.*record.text();
   return quoteText(nameText(name));
 }
 
@@ -68,27 +69,27 @@ std::string formatParameterRecord(const ParameterRecord& record, std::string_vie
 }
 
 std::string formatValueText(const ParameterRecord& record, const Parameters& values) {
-  switch (record.kind) {
+  switch (record.kind()) {
     case FieldKind::Integer:
-      return std::to_string(values.*record.integer);
+      return std::to_string(values.*record.integer());
     case FieldKind::Real:
-      return shortestRealFieldText(values.*record.real, record.width);
+      return shortestRealFieldText(values.*record.real(), record.width());
     case FieldKind::Text:
       break;
   }
-  return std::string(trimTrailingBlanks(nameText(values.*record.text)));
+  return std::string(trimTrailingBlanks(nameText(values.*record.text())));
 }
 
 ParameterFileText formatParameterFile(const Parameters& values) {
   ParameterFileText file;
   for (const ParameterRecord& record : kParameterRecords) {
     const std::string valueText = formatValueText(record, values);
-    if (record.kind == FieldKind::Real && valueText.empty()) {
-      const double value = values.*record.real;
+    if (record.kind() == FieldKind::Real && valueText.empty()) {
+      const double value = values.*record.real();
       std::string problem = std::string(record.name) + " " + showReal(value) +
-                            ": no text of at most " + std::to_string(record.width) +
+                            ": no text of at most " + std::to_string(record.width()) +
                             " characters reads back as this double";
-      const std::string nearby = nearestFittingText(value, record.width);
+      const std::string nearby = nearestFittingText(value, record.width());
       if (!nearby.empty()) problem += "; write a value with fewer digits, such as " + nearby;
       file.problems.push_back(problem);
       continue;
@@ -121,8 +122,8 @@ std::vector<std::string> readBackProblems(std::string_view text, const Parameter
       return problems;
     }
     if (!sameValue(record, read, values)) {
-      problems.push_back(recordName + ", reads back as " + shownValue(record, read) +
-                         " instead of " + shownValue(record, values));
+      problems.push_back(recordName + ", reads back as " + heldValue(record, read) +
+                         " instead of " + heldValue(record, values));
     }
   }
   for (const std::string& note : parameterNotes(report, read)) problems.push_back(note);
@@ -130,5 +131,5 @@ std::vector<std::string> readBackProblems(std::string_view text, const Parameter
 }
 
 std::string nearestFieldText(const ParameterRecord& record, double value) {
-  return nearestFittingText(value, record.width);
+  return nearestFittingText(value, record.width());
 }

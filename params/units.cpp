@@ -51,7 +51,7 @@ bool isValueUnit(std::string_view name) {
 }
 
 std::string describeValueUnits(const ParameterRecord& record) {
-  switch (record.kind) {
+  switch (record.kind()) {
     case FieldKind::Integer:
       return "a whole number";
     case FieldKind::Text:

@@ -161,17 +161,17 @@ std::string checkFileNameText(std::string_view text) {
 
 std::string readValueText(const ParameterRecord& record, std::string_view text,
                           Parameters& values) {
-  switch (record.kind) {
+  switch (record.kind()) {
     case FieldKind::Integer:
-      return readIntegerText(text, values.*record.integer);
+      return readIntegerText(text, values.*record.integer());
     case FieldKind::Real: {
       std::string unit;
-      return readRealValueText(record, text, values.*record.real, unit);
+      return readRealValueText(record, text, values.*record.real(), unit);
     }
     case FieldKind::Text:
       break;
   }
   std::string reason = checkFileNameText(text);
-  if (reason.empty()) values.*record.text = toName12(text);
+  if (reason.empty()) values.*record.text() = toName12(text);
   return reason;
 }

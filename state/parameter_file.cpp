@@ -6,29 +6,6 @@
 
 #include "textio/number_text.h"
 
-LayoutString recordLayout(const ParameterRecord& record) {
-  switch (record.kind) {
-    case FieldKind::Integer:
-      return kIntegerRecordLayout;
-    case FieldKind::Real:
-      return kRealRecordLayout;
-    case FieldKind::Text:
-      break;
-  }
-  return kTextRecordLayout;
-}
-
-FieldTarget recordTarget(const ParameterRecord& record, Parameters& values) {
-  FieldTarget target;
-  if (record.integer != nullptr) target.integer = &(values.*record.integer);
-  if (record.real != nullptr) target.real = &(values.*record.real);
-  if (record.text != nullptr) {
-    target.text = (values.*record.text).data();
-    target.textLength = kNameLength;
-  }
-  return target;
-}
-
 namespace {
 
 const char* describeProblem(FieldProblem problem) {
@@ -54,13 +31,6 @@ std::string_view trimmedField(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// "5e-05 AU", "0.3"
-std::string withUnit(double value, const char* unit) {
-  std::string text = showReal(value);
-  if (unit[0] != '\0') text += std::string(" ") + unit;
-  return text;
 }
 
 }  // namespace
@@ -118,20 +88,6 @@ std::string recordName(const ParameterRecord& record) {
   return "parameter file record " + std::to_string(record.number) + ", " + record.name;
 }
 
-// The value a record holds, as read, with its unit: "5e-05 AU", "7", "'ring8.dat'".
-std::string shownValue(const ParameterRecord& record, const Parameters& values) {
-  switch (record.kind) {
-    case FieldKind::Integer:
-      return std::to_string(values.*record.integer);
-    case FieldKind::Real:
-      return withUnit(values.*record.real, record.unit);
-    case FieldKind::Text:
-      break;
-  }
-  const Name12& name = values.*record.text;
-  return quoteText(trimmedField(nameText(name)));
-}
-
 // A value that does not stand in its columns: one that goes on past the field's last column,
 // or one whose sign or digits begin in the label's last column.
 std::string placementNote(const ParameterRecord& record, const FieldReport& field,
@@ -161,36 +117,36 @@ std::string placementNote(const ParameterRecord& record, const FieldReport& fiel
 // that gives another value than the digits as written.
 std::string impliedDecimalNote(const ParameterRecord& record, const FieldReport& field,
                                const Parameters& values) {
-  if (record.kind != FieldKind::Real) return {};
+  if (record.kind() != FieldKind::Real) return {};
   const std::string& digits = field.collected;
   if (digits.empty() || digits.find('.') != std::string::npos) return {};
   double meant = 0.0;
   if (convertRealText(digits, 0, meant) != IoStatus::Ok) return {};
-  const double read = values.*record.real;
+  const double read = values.*record.real();
   if (std::bit_cast<uint64_t>(meant) == std::bit_cast<uint64_t>(read)) return {};  // "0"
   std::string note = recordName(record) + ", " + quoteText(trimmedField(field.text)) +
                      " has no decimal point and is read with five implied decimals as " +
-                     withUnit(read, record.unit) + "; ";
-  const std::string meantSpelling = shortestRealFieldText(meant, record.width);
-  const std::string readSpelling = shortestRealFieldText(read, record.width);
+                     showRealWithUnit(read, record.unit) + "; ";
+  const std::string meantSpelling = shortestRealFieldText(meant, record.width());
+  const std::string readSpelling = shortestRealFieldText(read, record.width());
   if (!acceptsValue(record, meant)) {
     // The digits as written would be refused: the value read is probably the one meant.
-    note += withUnit(meant, record.unit) + " would be outside the valid range (" +
-            record.range + ")";
+    note += showRealWithUnit(meant, record.unit) + " would be outside the valid range (" +
+            validRangeText(record) + ")";
     if (!readSpelling.empty()) {
-      note += "; write " + readSpelling + " to say " + withUnit(read, record.unit) +
+      note += "; write " + readSpelling + " to say " + showRealWithUnit(read, record.unit) +
               " with a decimal point";
     }
     return note;
   }
   if (meantSpelling.empty()) {
-    note += withUnit(meant, record.unit) + " cannot be written in its " +
-            std::to_string(record.width) + " columns";
+    note += showRealWithUnit(meant, record.unit) + " cannot be written in its " +
+            std::to_string(record.width()) + " columns";
   } else {
-    note += "write " + meantSpelling + " for " + withUnit(meant, record.unit);
+    note += "write " + meantSpelling + " for " + showRealWithUnit(meant, record.unit);
   }
   if (!readSpelling.empty()) {
-    note += ", or " + readSpelling + " to keep " + withUnit(read, record.unit);
+    note += ", or " + readSpelling + " to keep " + showRealWithUnit(read, record.unit);
   }
   return note;
 }

@@ -32,12 +32,6 @@ struct ParameterFileReport {
   bool complete() const { return stop == ReadStop::None; }
 };
 
-// The layout a record is read with: "(59X,I12)", "(59X,D11.5)" or "(59X,A12)".
-LayoutString recordLayout(const ParameterRecord& record);
-
-// Where a record's value goes in `values`: its one target.
-FieldTarget recordTarget(const ParameterRecord& record, Parameters& values);
-
 // Reads records 1 to 13 from the channel's next record on into `values`, each by its field
 // (columns 60 to 71 or 60 to 70). Stops at the first record that cannot be read: its
 // parameter and those after it keep their values.

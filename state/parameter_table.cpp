@@ -3,84 +3,108 @@
 #include <charconv>
 #include <cmath>
 
+#include "textio/blanks.h"
+#include "textio/io_status.h"
+
 namespace {
 
-constexpr int kIntegerWidth = 12;
-constexpr int kRealWidth = 11;
-constexpr int kTextWidth = kNameLength;
-constexpr int kDecimals = 5;
+// {59X, I12}, {59X, D11.5}, {59X, A12}: the label skipped, then the value's field.
+constexpr std::array<LayoutItem, 2> integerColumns() {
+  return {{{LayoutItem::Kind::Skip, kLabelColumns, 0},
+           {LayoutItem::Kind::Integer, kParameterIntegerWidth, 0}}};
+}
+constexpr std::array<LayoutItem, 2> realColumns() {
+  return {{{LayoutItem::Kind::Skip, kLabelColumns, 0},
+           {LayoutItem::Kind::Real, kParameterRealWidth, kParameterRealDecimals}}};
+}
+constexpr std::array<LayoutItem, 2> textColumns() {
+  return {{{LayoutItem::Kind::Skip, kLabelColumns, 0},
+           {LayoutItem::Kind::Text, kParameterTextWidth, 0}}};
+}
+
+constexpr ValidRange kAnyValue{};
+constexpr ValidRange above(double low) { return {Bound::Exclusive, low, Bound::None, 0.0}; }
+constexpr ValidRange fromTo(double low, double high) {
+  return {Bound::Inclusive, low, Bound::Inclusive, high};
+}
+constexpr ValidRange between(double low, double high) {
+  return {Bound::Exclusive, low, Bound::Exclusive, high};
+}
 
 constexpr ParameterRecord integerRecord(int number, const char* name, const char* label,
                                         const char* meaning, const char* refusedAs,
-                                        int32_t Parameters::*field) {
-  return {number,        name,    label,       meaning, "",          refusedAs, FieldKind::Integer,
-          kIntegerWidth, 0,       Bound::None, 0.0,     Bound::None, 0.0,       "",
-          field,         nullptr, nullptr};
+                                        int32_t Parameters::*field, ValidRange range) {
+  return {number, name, label, meaning, "", refusedAs, field, integerColumns(), range};
 }
 
 constexpr ParameterRecord realRecord(int number, const char* name, const char* label,
                                      const char* meaning, const char* unit, const char* refusedAs,
-                                     Bound lowBound, double low, Bound highBound, double high,
-                                     const char* range, double Parameters::*field) {
-  return {number,     name,      label,    meaning, unit,      refusedAs, FieldKind::Real,
-          kRealWidth, kDecimals, lowBound, low,     highBound, high,      range,
-          nullptr,    field,     nullptr};
+                                     double Parameters::*field, ValidRange range) {
+  return {number, name, label, meaning, unit, refusedAs, field, realColumns(), range};
 }
 
 }  // namespace
 
 const ParameterRecord kParameterRecords[kRecordCount] = {
-    {1, "orbiterCount", "Number of orbiting bodies N",
-     "number N of orbiting bodies (the system has N + 1 bodies)", "",
-     "orbiterCount (number of orbiting bodies)", FieldKind::Integer, kIntegerWidth, 0,
-     Bound::Inclusive, 1.0, Bound::Inclusive, static_cast<double>(kMaxOrbiters), "from 1 to 1000",
-     &Parameters::orbiterCount, nullptr, nullptr},
+    integerRecord(1, "orbiterCount", "Number of orbiting bodies N",
+                  "number N of orbiting bodies (the system has N + 1 bodies)",
+                  "orbiterCount (number of orbiting bodies)", &Parameters::orbiterCount,
+                  fromTo(1.0, static_cast<double>(kMaxOrbiters))),
     realRecord(2, "totalMass", "Total mass of the system, kg",
                "total mass of the system; the unit of mass of the output", "kg",
-               "totalMass (total mass, kg)", Bound::Exclusive, 0.0, Bound::None, 0.0, "above 0",
-               &Parameters::totalMass),
+               "totalMass (total mass, kg)", &Parameters::totalMass, above(0.0)),
     realRecord(3, "centralMassFraction", "Share of the total mass in the central body",
                "share of the total mass in the central body; each orbiting body holds "
                "(1 - share)/N",
-               "", "centralMassFraction (central body's share of the mass)", Bound::Inclusive, 0.0,
-               Bound::Inclusive, 1.0, "from 0 to 1", &Parameters::centralMassFraction),
+               "", "centralMassFraction (central body's share of the mass)",
+               &Parameters::centralMassFraction, fromTo(0.0, 1.0)),
     realRecord(4, "semiMajorAxisAu", "Semi-major axis of the orbit, AU",
                "semi-major axis of the orbit", "AU", "semiMajorAxisAu (semi-major axis, AU)",
-               Bound::Exclusive, 0.0, Bound::None, 0.0, "above 0", &Parameters::semiMajorAxisAu),
+               &Parameters::semiMajorAxisAu, above(0.0)),
     realRecord(5, "eccentricity", "Eccentricity of the orbit", "eccentricity of the orbit", "",
-               "eccentricity", Bound::Exclusive, -1.0, Bound::Exclusive, 1.0,
-               "above -1 and below 1", &Parameters::eccentricity),
+               "eccentricity", &Parameters::eccentricity, between(-1.0, 1.0)),
     realRecord(6, "turnFactor", "Turn between successive orbits about z, x 2pi/N",
                "turn about z between successive orbits, in multiples of 2 pi/N (file_okf.dat may "
                "replace it)",
-               "", "turnFactor (turn between orbits; the override file may set it)", Bound::None,
-               0.0, Bound::None, 0.0, "a finite number", &Parameters::turnFactor),
+               "", "turnFactor (turn between orbits; the override file may set it)",
+               &Parameters::turnFactor, kAnyValue),
     realRecord(7, "tiltFactor", "Tilt between successive orbits about x, x 2pi/N",
                "tilt about x between successive orbits, in multiples of 2 pi/N", "",
-               "tiltFactor (tilt between orbits)", Bound::None, 0.0, Bound::None, 0.0,
-               "a finite number", &Parameters::tiltFactor),
+               "tiltFactor (tilt between orbits)", &Parameters::tiltFactor, kAnyValue),
     realRecord(8, "inclinationAngle", "Inclination of the configuration about x, rad",
                "turn of the whole configuration about x before the barycentric shift", "rad",
-               "inclinationAngle (inclination, rad)", Bound::None, 0.0, Bound::None, 0.0,
-               "a finite number", &Parameters::inclinationAngle),
+               "inclinationAngle (inclination, rad)", &Parameters::inclinationAngle, kAnyValue),
     realRecord(9, "bodyDensity", "Density of the bodies, kg/m^3",
                "density of the bodies' material; fixes their radii", "kg/m^3",
-               "bodyDensity (density of the bodies, kg/m^3)", Bound::Exclusive, 0.0, Bound::None,
-               0.0, "above 0", &Parameters::bodyDensity),
+               "bodyDensity (density of the bodies, kg/m^3)", &Parameters::bodyDensity, above(0.0)),
     integerRecord(10, "layoutMode", "Layout: 4 = along the Kepler orbit, else at pericentre",
                   "4: Kepler-orbit layout; any other value: pericentre layout", "layoutMode",
-                  &Parameters::layoutMode),
+                  &Parameters::layoutMode, kAnyValue),
     realRecord(11, "headerParameter", "Header parameter (passed to the integrator)",
                "passed unchanged into the header of the initial-data file", "", "headerParameter",
-               Bound::None, 0.0, Bound::None, 0.0, "a finite number", &Parameters::headerParameter),
+               &Parameters::headerParameter, kAnyValue),
     {12, "initialDataFileName", "Name of the initial-data file",
-     "name of the initial-data file (12 characters)", "", "initialDataFileName", FieldKind::Text,
-     kTextWidth, 0, Bound::None, 0.0, Bound::None, 0.0, "", nullptr, nullptr,
-     &Parameters::initialDataFileName},
+     "name of the initial-data file (12 characters)", "", "initialDataFileName",
+     &Parameters::initialDataFileName, textColumns(), kAnyValue},
     integerRecord(13, "trailerParameter", "Trailer parameter (passed to the integrator)",
                   "passed unchanged as the first value of the initial-data file's trailer",
-                  "trailerParameter", &Parameters::trailerParameter),
+                  "trailerParameter", &Parameters::trailerParameter, kAnyValue),
 };
+
+int32_t Parameters::*ParameterRecord::integer() const {
+  const auto* member = std::get_if<int32_t Parameters::*>(&target);
+  return member != nullptr ? *member : nullptr;
+}
+
+double Parameters::*ParameterRecord::real() const {
+  const auto* member = std::get_if<double Parameters::*>(&target);
+  return member != nullptr ? *member : nullptr;
+}
+
+Name12 Parameters::*ParameterRecord::text() const {
+  const auto* member = std::get_if<Name12 Parameters::*>(&target);
+  return member != nullptr ? *member : nullptr;
+}
 
 const ParameterRecord* findParameter(std::string_view name) {
   for (const ParameterRecord& record : kParameterRecords) {
@@ -89,7 +113,36 @@ const ParameterRecord* findParameter(std::string_view name) {
   return nullptr;
 }
 
-int lastValueColumn(const ParameterRecord& record) { return kLabelColumns + record.width; }
+const ParameterRecord& parameterRecord(ParameterTarget member) {
+  for (const ParameterRecord& record : kParameterRecords) {
+    if (record.target == member) return record;
+  }
+  // Every member of Parameters has its record (the table's test reaches each).
+  return kParameterRecords[0];
+}
+
+LayoutString recordLayout(const ParameterRecord& record) { return record.columns; }
+
+FieldTarget recordTarget(const ParameterRecord& record, Parameters& values) {
+  FieldTarget target;
+  switch (record.kind()) {
+    case FieldKind::Integer:
+      target.integer = &(values.*record.integer());
+      break;
+    case FieldKind::Real:
+      target.real = &(values.*record.real());
+      break;
+    case FieldKind::Text:
+      target.text = (values.*record.text()).data();
+      target.textLength = kNameLength;
+      break;
+  }
+  return target;
+}
+
+int lastValueColumn(const ParameterRecord& record) {
+  return record.columns[0].width + record.width();
+}
 
 std::string showReal(double value) {
   if (std::isnan(value)) return "NaN";
@@ -99,32 +152,53 @@ std::string showReal(double value) {
   return std::string(text, result.ptr);
 }
 
-namespace {
-
-bool withinBounds(const ParameterRecord& record, double value) {
-  const bool aboveLow =
-      record.lowBound == Bound::None ||
-      (record.lowBound == Bound::Inclusive ? value >= record.low : value > record.low);
-  const bool belowHigh =
-      record.highBound == Bound::None ||
-      (record.highBound == Bound::Inclusive ? value <= record.high : value < record.high);
-  return aboveLow && belowHigh;
+std::string showRealWithUnit(double value, const char* unit) {
+  std::string text = showReal(value);
+  if (unit[0] != '\0') text += std::string(" ") + unit;
+  return text;
 }
 
-}  // namespace
+std::string validRangeText(const ParameterRecord& record) {
+  const ValidRange& range = record.range;
+  const std::string low = showReal(range.low);
+  const std::string high = showReal(range.high);
+  // [1, 1000] -> "from 1 to 1000"
+  if (range.lowBound == Bound::Inclusive && range.highBound == Bound::Inclusive) {
+    return "from " + low + " to " + high;
+  }
+  std::string text;
+  // (0, inf) -> "above 0"; (-1, 1) -> "above -1 and below 1"
+  if (range.lowBound != Bound::None) {
+    text = (range.lowBound == Bound::Inclusive ? "at least " : "above ") + low;
+  }
+  if (range.highBound != Bound::None) {
+    text += (text.empty() ? "" : " and ") +
+            std::string(range.highBound == Bound::Inclusive ? "at most " : "below ") + high;
+  }
+  // A real without bounds must still be finite; an integer or a name takes every value.
+  if (text.empty() && record.kind() == FieldKind::Real) return "a finite number";
+  return text;
+}
 
 bool acceptsValue(const ParameterRecord& record, double value) {
-  if (record.range[0] == '\0') return true;  // every value is valid
-  return std::isfinite(value) && withinBounds(record, value);
+  const ValidRange& range = record.range;
+  const bool aboveLow =
+      range.lowBound == Bound::None ||
+      (range.lowBound == Bound::Inclusive ? value >= range.low : value > range.low);
+  const bool belowHigh =
+      range.highBound == Bound::None ||
+      (range.highBound == Bound::Inclusive ? value <= range.high : value < range.high);
+  // An integer's value is always finite.
+  return std::isfinite(value) && aboveLow && belowHigh;
 }
 
 std::vector<const ParameterRecord*> refusedParameters(const Parameters& values) {
   std::vector<const ParameterRecord*> refused;
   for (const ParameterRecord& record : kParameterRecords) {
-    if (record.kind == FieldKind::Text) continue;
-    const double value = record.kind == FieldKind::Integer
-                             ? static_cast<double>(values.*record.integer)
-                             : values.*record.real;
+    if (record.kind() == FieldKind::Text) continue;
+    const double value = record.kind() == FieldKind::Integer
+                             ? static_cast<double>(values.*record.integer())
+                             : values.*record.real();
     if (!acceptsValue(record, value)) refused.push_back(&record);
   }
   return refused;
@@ -133,11 +207,12 @@ std::vector<const ParameterRecord*> refusedParameters(const Parameters& values) 
 std::vector<std::string> checkParameters(const Parameters& values) {
   std::vector<std::string> messages;
   for (const ParameterRecord* record : refusedParameters(values)) {
-    const std::string shown = record->kind == FieldKind::Integer
-                                  ? std::to_string(values.*record->integer)
-                                  : showReal(values.*record->real);
+    const std::string shown = record->kind() == FieldKind::Integer
+                                  ? std::to_string(values.*record->integer())
+                                  : showReal(values.*record->real());
     messages.push_back("parameter file record " + std::to_string(record->number) + ", " +
-                       record->refusedAs + ", is " + shown + ": it must be " + record->range);
+                       record->refusedAs + ", is " + shown + ": it must be " +
+                       validRangeText(*record));
   }
   // The one rule between records: the orbit needs a pull, from the central body or the ring.
   if (messages.empty() && values.orbiterCount == 1 && values.centralMassFraction == 0.0) {
@@ -146,4 +221,16 @@ std::vector<std::string> checkParameters(const Parameters& values) {
         "orbiting body about a central body without mass feels no pull, so it has no orbit");
   }
   return messages;
+}
+
+std::string shownValue(const ParameterRecord& record, const Parameters& values) {
+  switch (record.kind()) {
+    case FieldKind::Integer:
+      return std::to_string(values.*record.integer());
+    case FieldKind::Real:
+      return showRealWithUnit(values.*record.real(), record.unit);
+    case FieldKind::Text:
+      break;
+  }
+  return quoteText(trimBlanks(nameText(values.*record.text())));
 }

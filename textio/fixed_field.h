@@ -19,23 +19,6 @@ struct LayoutItem {
 };
 using LayoutString = std::span<const LayoutItem>;
 
-// The four layouts of the program's records, written as the layout strings they stand for.
-inline constexpr LayoutItem kIntegerRecordItems[] = {
-    {LayoutItem::Kind::Skip, 59, 0}, {LayoutItem::Kind::Integer, 12, 0}};  // "(59X,I12)"
-inline constexpr LayoutItem kRealRecordItems[] = {
-    {LayoutItem::Kind::Skip, 59, 0}, {LayoutItem::Kind::Real, 11, 5}};  // "(59X,D11.5)"
-inline constexpr LayoutItem kTextRecordItems[] = {{LayoutItem::Kind::Skip, 59, 0},
-                                                  {LayoutItem::Kind::Text, 12, 0}};  // "(59X,A12)"
-inline constexpr LayoutItem kTableRowItems[] = {
-    {LayoutItem::Kind::Integer, 4, 0},
-    {LayoutItem::Kind::Real, 13, 6},
-    {LayoutItem::Kind::Real, 13, 6},
-    {LayoutItem::Kind::Real, 13, 6}};  // "(I4,3(D13.6))"
-inline constexpr LayoutString kIntegerRecordLayout{kIntegerRecordItems};
-inline constexpr LayoutString kRealRecordLayout{kRealRecordItems};
-inline constexpr LayoutString kTextRecordLayout{kTextRecordItems};
-inline constexpr LayoutString kTableRowLayout{kTableRowItems};
-
 // Where one data item of a fixed-layout read goes: exactly one of the pointers is set.
 struct FieldTarget {
   int* integer = nullptr;

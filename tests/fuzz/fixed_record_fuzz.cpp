@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/parameter_table.h"
 #include "tests/fuzz/fuzz_oracle.h"
 #include "textio/file_channel.h"
 #include "textio/fixed_field.h"
@@ -29,9 +30,21 @@ constexpr int kLabelColumns = 59;
 constexpr int kMaxRecords = 64;
 constexpr int kTextLength = 12;
 
-const LayoutString& integerLayout() { return kIntegerRecordLayout; }
-const LayoutString& realLayout() { return kRealRecordLayout; }
-const LayoutString& textLayout() { return kTextRecordLayout; }
+// The layouts the parameter table reads its records with; the oracle below works out the same
+// columns on its own.
+const LayoutString& integerLayout() {
+  static const LayoutString layout = recordLayout(parameterRecord(&Parameters::orbiterCount));
+  return layout;
+}
+const LayoutString& realLayout() {
+  static const LayoutString layout = recordLayout(parameterRecord(&Parameters::totalMass));
+  return layout;
+}
+const LayoutString& textLayout() {
+  static const LayoutString layout =
+      recordLayout(parameterRecord(&Parameters::initialDataFileName));
+  return layout;
+}
 
 // The raw columns of the field that starts in column 60 and is `width` wide.
 std::string_view fieldColumns(std::string_view record, size_t width) {

@@ -69,7 +69,7 @@ TEST(FormatValueText, WritesTheShortestTextThatReadsBack) {
     SCOPED_TRACE(c.text);
     Parameters values = kDefaultParameters;
     const ParameterRecord& record = *findParameter(c.name);
-    values.*record.real = c.real;
+    values.*record.real() = c.real;
     EXPECT_EQ(c.text, formatValueText(record, values));
   }
   Parameters values = kDefaultParameters;

@@ -433,15 +433,15 @@ TEST(ParamsProgram, WrittenFilesRunThroughKelvara4WithoutAWord) {
     std::vector<std::string> args;
     for (const ParameterRecord& record : kParameterRecords) {
       std::string value;
-      switch (record.kind) {
+      switch (record.kind()) {
         case FieldKind::Integer:
-          value = std::to_string(shipped.values.*record.integer);
+          value = std::to_string(shipped.values.*record.integer());
           break;
         case FieldKind::Real:
-          value = showReal(shipped.values.*record.real);
+          value = showReal(shipped.values.*record.real());
           break;
         case FieldKind::Text: {
-          const Name12& name = shipped.values.*record.text;
+          const Name12& name = shipped.values.*record.text();
           value = std::string(name.begin(), name.end());
           value.erase(value.find_last_not_of(' ') + 1);
           break;
@@ -623,7 +623,7 @@ double realRead(const fs::path& path, const char* name) {
   const params_test::ReadBack read = params_test::readAsTheRunDoes(path);
   EXPECT_TRUE(read.report.complete());
   EXPECT_EQ(std::vector<std::string>{}, read.notes);
-  return read.values.*findParameter(name)->real;
+  return read.values.*findParameter(name)->real();
 }
 
 }  // namespace

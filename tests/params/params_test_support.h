@@ -48,18 +48,18 @@ inline ReadBack readTextAsTheRunDoes(const std::string& text) {
 inline void expectSameParameters(const Parameters& expected, const Parameters& actual) {
   for (const ParameterRecord& record : kParameterRecords) {
     SCOPED_TRACE(record.name);
-    switch (record.kind) {
+    switch (record.kind()) {
       case FieldKind::Integer:
-        EXPECT_EQ(expected.*record.integer, actual.*record.integer);
+        EXPECT_EQ(expected.*record.integer(), actual.*record.integer());
         break;
       case FieldKind::Real:
-        EXPECT_EQ(std::bit_cast<uint64_t>(expected.*record.real),
-                  std::bit_cast<uint64_t>(actual.*record.real))
-            << showReal(expected.*record.real) << " vs " << showReal(actual.*record.real);
+        EXPECT_EQ(std::bit_cast<uint64_t>(expected.*record.real()),
+                  std::bit_cast<uint64_t>(actual.*record.real()))
+            << showReal(expected.*record.real()) << " vs " << showReal(actual.*record.real());
         break;
       case FieldKind::Text: {
-        const Name12& e = expected.*record.text;
-        const Name12& a = actual.*record.text;
+        const Name12& e = expected.*record.text();
+        const Name12& a = actual.*record.text();
         EXPECT_EQ(std::string(e.begin(), e.end()), std::string(a.begin(), a.end()));
         break;
       }

@@ -35,12 +35,84 @@ TEST(ParameterTable, ListsTheThirteenRecordsInOrder) {
     EXPECT_TRUE(names.insert(record.name).second);
     EXPECT_EQ(&record, findParameter(record.name));
     const int fields =
-        (record.integer != nullptr) + (record.real != nullptr) + (record.text != nullptr);
+        (record.integer() != nullptr) + (record.real() != nullptr) + (record.text() != nullptr);
     EXPECT_EQ(1, fields);
-    EXPECT_EQ(record.kind == FieldKind::Real ? 70 : 71, lastValueColumn(record));
+    EXPECT_EQ(record.kind() == FieldKind::Real ? 70 : 71, lastValueColumn(record));
     EXPECT_LT(std::string(record.label).size(), static_cast<size_t>(kLabelColumns));
   }
   EXPECT_EQ(nullptr, findParameter("OrbiterCount"));
+}
+
+// Each record is read by the layout its columns make, its field of its own kind.
+TEST(ParameterTable, ReadsEachRecordByItsKindsLayout) {
+  struct Case {
+    const char* name;
+    LayoutItem::Kind kind;
+    int width;
+    int decimals;
+  };
+  const Case cases[] = {
+      {"orbiterCount", LayoutItem::Kind::Integer, 12, 0},      // (59X,I12)
+      {"totalMass", LayoutItem::Kind::Real, 11, 5},            // (59X,D11.5)
+      {"bodyDensity", LayoutItem::Kind::Real, 11, 5},          //
+      {"layoutMode", LayoutItem::Kind::Integer, 12, 0},        //
+      {"initialDataFileName", LayoutItem::Kind::Text, 12, 0},  // (59X,A12)
+      {"trailerParameter", LayoutItem::Kind::Integer, 12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParameterRecord& record = *findParameter(c.name);
+    const LayoutString layout = recordLayout(record);
+    ASSERT_EQ(2u, layout.size());
+    EXPECT_EQ(LayoutItem::Kind::Skip, layout[0].kind);
+    EXPECT_EQ(59, layout[0].width);
+    EXPECT_EQ(c.kind, layout[1].kind);
+    EXPECT_EQ(c.width, layout[1].width);
+    EXPECT_EQ(c.decimals, layout[1].decimals);
+    EXPECT_EQ(c.width, record.width());
+  }
+  for (const ParameterRecord& record : kParameterRecords) {
+    SCOPED_TRACE(record.name);
+    EXPECT_EQ(&record, &parameterRecord(record.target));
+  }
+}
+
+// The words of each range follow from its bounds.
+TEST(ParameterTable, WordsEachRangeFromItsBounds) {
+  struct Case {
+    const char* name;
+    const char* range;
+  };
+  const Case cases[] = {
+      {"orbiterCount", "from 1 to 1000"},
+      {"totalMass", "above 0"},
+      {"centralMassFraction", "from 0 to 1"},
+      {"semiMajorAxisAu", "above 0"},
+      {"eccentricity", "above -1 and below 1"},
+      {"turnFactor", "a finite number"},
+      {"tiltFactor", "a finite number"},
+      {"inclinationAngle", "a finite number"},
+      {"bodyDensity", "above 0"},
+      {"layoutMode", ""},
+      {"headerParameter", "a finite number"},
+      {"initialDataFileName", ""},
+      {"trailerParameter", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.range, validRangeText(*findParameter(c.name)));
+  }
+}
+
+// One text of a record's value for every message: the unit after a real, the name unpadded.
+TEST(ParameterTable, ShowsAValueWithItsUnit) {
+  Parameters values = validParameters();
+  values.semiMajorAxisAu = 5e-05;
+  values.initialDataFileName = {'r', 'i', 'n', 'g', '8', '.', 'd', 'a', 't', ' ', ' ', ' '};
+  EXPECT_EQ("8", shownValue(*findParameter("orbiterCount"), values));
+  EXPECT_EQ("5e-05 AU", shownValue(*findParameter("semiMajorAxisAu"), values));
+  EXPECT_EQ("0.05", shownValue(*findParameter("eccentricity"), values));
+  EXPECT_EQ("\"ring8.dat\"", shownValue(*findParameter("initialDataFileName"), values));
 }
 
 TEST(CheckParameters, AcceptsTheBoundsOfEveryRange) {

@@ -9,6 +9,17 @@ namespace {
 
 std::string labelled(const std::string& field) { return std::string(59, '.') + field; }
 
+// The layouts of a parameter record's label and field.
+constexpr LayoutItem kIntegerRecordItems[] = {{LayoutItem::Kind::Skip, 59, 0},
+                                              {LayoutItem::Kind::Integer, 12, 0}};  // (59X,I12)
+constexpr LayoutItem kRealRecordItems[] = {{LayoutItem::Kind::Skip, 59, 0},
+                                           {LayoutItem::Kind::Real, 11, 5}};  // (59X,D11.5)
+constexpr LayoutItem kTextRecordItems[] = {{LayoutItem::Kind::Skip, 59, 0},
+                                           {LayoutItem::Kind::Text, 12, 0}};  // (59X,A12)
+constexpr LayoutString kIntegerRecordLayout{kIntegerRecordItems};
+constexpr LayoutString kRealRecordLayout{kRealRecordItems};
+constexpr LayoutString kTextRecordLayout{kTextRecordItems};
+
 // A carriage return ends the data of a record wherever it stands, not only right before the
 // line feed: a line ended by CR CR LF reads like one ended by CR LF.
 TEST(FixedFieldBytes, CarriageReturnEndsTheRecordData) {

@@ -20,6 +20,17 @@ constexpr LayoutItem I(int w) { return {LayoutItem::Kind::Integer, w, 0}; }
 constexpr LayoutItem D(int w, int d) { return {LayoutItem::Kind::Real, w, d}; }
 constexpr LayoutItem A(int w) { return {LayoutItem::Kind::Text, w, 0}; }
 
+// Layouts of the shapes the program's records take: a parameter record's label and field, and
+// a row of the report's coordinate table.
+constexpr LayoutItem kIntegerRecordItems[] = {X(59), I(12)};                   // "(59X,I12)"
+constexpr LayoutItem kRealRecordItems[] = {X(59), D(11, 5)};                   // "(59X,D11.5)"
+constexpr LayoutItem kTextRecordItems[] = {X(59), A(12)};                      // "(59X,A12)"
+constexpr LayoutItem kTableRowItems[] = {I(4), D(13, 6), D(13, 6), D(13, 6)};  // "(I4,3(D13.6))"
+constexpr LayoutString kIntegerRecordLayout{kIntegerRecordItems};
+constexpr LayoutString kRealRecordLayout{kRealRecordItems};
+constexpr LayoutString kTextRecordLayout{kTextRecordItems};
+constexpr LayoutString kTableRowLayout{kTableRowItems};
+
 // The items of a layout as "X59 I12", "D13.6", "A12".
 std::string describe(LayoutString layout) {
   std::string text;

@@ -1,0 +1,44 @@
+#include "params/tool_session.h"
+
+#include "state/parameter_file.h"
+#include "textio/file_channel.h"
+#include "textio/io_status.h"
+
+void addError(ToolOutput& output, int status, std::string_view line) {
+  output.status = status;
+  output.err += std::string(kProgram) + ": ";
+  output.err += escapeText(line);
+  output.err += "\n";
+}
+
+void addNote(ToolOutput& output, std::string_view line) {
+  const int status = output.status;
+  addError(output, status, line);
+}
+
+ToolOutput usageError(std::string_view line) {
+  ToolOutput output;
+  addError(output, kStatusUsage, line);
+  return output;
+}
+
+bool loadBase(const Options& options, Base& base, ToolOutput& output) {
+  if (!options.hasBase) return true;
+  FileChannel channel;
+  if (openExisting(channel, kParameterChannel, options.basePath) != IoStatus::Ok) {
+    addError(output, kStatusRefused, describeIoError(closeChannel(channel)));
+    return false;
+  }
+  Parameters values;
+  const ParameterFileReport report = readParameterRecords(channel, values);
+  (void)closeChannel(channel);  // only read: nothing of the file depends on the close
+  if (!report.complete()) {
+    addError(output, kStatusRefused, describeReadStop(report, options.basePath));
+    return false;
+  }
+  base.values = values;
+  base.path = options.basePath;
+  base.shipped = false;
+  base.notes = parameterNotes(report, values);
+  return true;
+}
