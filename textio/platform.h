@@ -42,6 +42,18 @@ struct EntryInfo {
   std::uint32_t group = 0;
 };
 
+// --- Spelling of names --------------------------------------------------------------------
+
+// Whether `c` separates the components of a path: '/' on every system, and '\' on Windows.
+bool isSeparator(char c);
+// The length of the root that begins `path`, the part that is no component: 1 for "/" on
+// POSIX; on Windows also a drive ("C:\" 3, "C:" 2), "\" and a share ("\\server\share\").
+// 0 for a relative path.
+std::size_t rootLength(const std::string& path);
+// Whether two components name one entry of a directory: the same bytes on POSIX; on Windows
+// also names that differ only in the case of letters, as its file systems compare them.
+bool sameEntryName(const std::string& a, const std::string& b);
+
 // --- Looking at names ---------------------------------------------------------------------
 
 // What `path` (any path, relative to `base`) stands for, the last component's symbolic link

@@ -99,6 +99,12 @@ const sigset_t& endingSignalSet() {
 
 }  // namespace
 
+bool isSeparator(char c) { return c == '/'; }
+
+std::size_t rootLength(const std::string& path) { return path.starts_with('/') ? 1 : 0; }
+
+bool sameEntryName(const std::string& a, const std::string& b) { return a == b; }
+
 int inspect(Handle base, const std::string& path, bool follow, EntryInfo& info) {
   info = EntryInfo{};
   struct stat status;
