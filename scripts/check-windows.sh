@@ -204,6 +204,39 @@ subfolder_name() {
     [ "$(cd "$dir/sub" && ls -A)" = out.dat ] &&
     python3 scripts/compare-outputs.py examples/default/expected/ring8.dat "$dir/sub/out.dat" >/dev/null
 }
+# A name as Windows spells it, $1, names the data file (record 12 blank): the run's exit
+# status $2, the files it leaves besides Kelvara4.dat ($3, sorted, one line each; a data file
+# is the Linux run's ring8.dat) and its standard error $4, exactly.
+windows_name() {
+  local dir=$work/name
+  rm -rf "$dir" && mkdir -p "$dir"
+  sed '12s/^\(.\{59\}\)[^\r]*/\1            /' examples/default/Kelvara4.dat >"$dir/Kelvara4.dat"
+  local status=0
+  (cd "$dir" && timeout "$run_timeout" "$wine" "$exe" "$1") >"$work/stdout" 2>"$work/stderr" ||
+    status=$?
+  [ "$status" = "$2" ] && [ ! -s "$work/stdout" ] && [ "$(cat "$work/stderr")" = "$4" ] &&
+    [ "$(cd "$dir" && ls -A | grep -vxF Kelvara4.dat)" = "$3" ] || return 1
+  local file
+  for file in $3; do
+    [ "$file" = Kelvara4Err ] && continue
+    python3 scripts/compare-outputs.py examples/default/expected/ring8.dat "$dir/$file" >/dev/null ||
+      return 1
+  done
+}
+refusal="kelvara4: run refused: command-line argument 1 names"
+# Windows compares names regardless of case: these are the parameter file and the report.
+extra "Windows names: KELVARA4.DAT is the parameter file" windows_name KELVARA4.DAT 1 "" \
+  "$refusal 'KELVARA4.DAT', which is the parameter file Kelvara4.dat: the initial-data file must not overwrite it"
+extra "Windows names: kelvara4err is the report" windows_name kelvara4err 1 "" \
+  "$refusal 'kelvara4err', which is the report file Kelvara4Err: the initial-data file must not overwrite it"
+# The null device, in any folder and any case, is written in place.
+extra "Windows names: nul is the null device" windows_name nul 0 Kelvara4Err ""
+# A drive letter, and a name that is not ASCII (UTF-8 on the command line through the
+# programs' manifest, UTF-16 to the system).
+extra "Windows names: a path from its drive letter" windows_name "$(winepath -w "$work/name")\\abs.dat" 0 \
+  "$(printf '%s\n' Kelvara4Err abs.dat)" ""
+extra "Windows names: Ωmega.dat" windows_name "Ωmega.dat" 0 "$(printf '%s\n' Kelvara4Err Ωmega.dat)" ""
+
 # Ctrl-C while the outputs are written or put in place (see the top).
 ctrl_c() {
   g++ -std=c++20 -O2 -o "$work/wine_ctrl_c" scripts/wine_ctrl_c.cpp &&
