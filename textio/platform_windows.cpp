@@ -53,6 +53,7 @@
 #include <cstdio>
 
 #include "textio/platform.h"
+#include "textio/windows_paths.h"
 
 namespace platform {
 
@@ -297,32 +298,9 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 // --- Spelling of names ------------------------------------------------------------------------
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c) { return isWindowsSeparator(c); }
 
-std::size_t rootLength(const std::string& path) {
-  const auto separator = [&](size_t at) { return at < path.size() && isSeparator(path[at]); };
-  const auto drive = [&](size_t at) {
-    return at + 1 < path.size() && path[at + 1] == ':' &&
-           ((path[at] >= 'A' && path[at] <= 'Z') || (path[at] >= 'a' && path[at] <= 'z'));
-  };
-  // "\\server\share\", "\\?\C:\", "\\.\pipe\": the two components after "\\" are the root,
-  // or a drive after "\\?\".
-  if (separator(0) && separator(1)) {
-    size_t at = 2;
-    if (path.size() > 3 && (path[2] == '?' || path[2] == '.') && separator(3)) {
-      at = 4;
-      if (drive(at)) return separator(at + 2) ? at + 3 : at + 2;
-      if (path.compare(at, 4, "UNC\\") == 0) at += 4;
-    }
-    for (int component = 0; component < 2 && at < path.size(); ++component) {
-      while (at < path.size() && !isSeparator(path[at])) ++at;
-      if (at < path.size()) ++at;
-    }
-    return at;
-  }
-  if (drive(0)) return separator(2) ? 3 : 2;
-  return separator(0) ? 1 : 0;
-}
+std::size_t rootLength(const std::string& path) { return windowsRootLength(path); }
 
 bool sameEntryName(const std::string& a, const std::string& b) {
   if (a == b) return true;
