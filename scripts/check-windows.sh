@@ -237,6 +237,33 @@ extra "Windows names: a path from its drive letter" windows_name "$(winepath -w 
   "$(printf '%s\n' Kelvara4Err abs.dat)" ""
 extra "Windows names: Ωmega.dat" windows_name "Ωmega.dat" 0 "$(printf '%s\n' Kelvara4Err Ωmega.dat)" ""
 
+# A report that another program holds open without letting it be deleted cannot be replaced:
+# the run fails at its commit, the initial-data file already in place goes back, and no
+# temporary or backup file is left.
+held_report() {
+  local dir=$work/held
+  rm -rf "$dir" && mkdir -p "$dir"
+  cp examples/default/Kelvara4.dat "$dir/"
+  printf 'old data\r\n' >"$dir/ring8.dat"
+  printf 'old report\r\n' >"$dir/Kelvara4Err"
+  x86_64-w64-mingw32-g++-posix -municode -O2 -static -o "$work/hold_open.exe" scripts/hold_open.cpp ||
+    return 1
+  rm -f "$work/hold-in" && mkfifo "$work/hold-in"
+  (cd "$dir" && timeout "$run_timeout" "$wine" "$work/hold_open.exe" Kelvara4Err <"$work/hold-in" >"$work/hold-out") &
+  local holder=$! status=0
+  exec {hold}>"$work/hold-in"
+  local tries
+  for tries in $(seq 100); do grep -q held "$work/hold-out" && break; sleep 0.2; done
+  (cd "$dir" && timeout "$run_timeout" "$wine" "$exe") >"$work/stdout" 2>"$work/stderr" || status=$?
+  exec {hold}>&-
+  wait "$holder" || return 1
+  [ "$status" = 1 ] && [ ! -s "$work/stdout" ] &&
+    [ "$(cat "$work/stderr")" = "kelvara4: cannot replace file 'Kelvara4Err': Permission denied" ] &&
+    [ "$(cd "$dir" && ls -A)" = "$(printf '%s\n' Kelvara4.dat Kelvara4Err ring8.dat)" ] &&
+    [ "$(cat "$dir/ring8.dat")" = $'old data\r' ] && [ "$(cat "$dir/Kelvara4Err")" = $'old report\r' ]
+}
+extra "examples/default with its report held open by another program" held_report
+
 # Ctrl-C while the outputs are written or put in place (see the top).
 ctrl_c() {
   g++ -std=c++20 -O2 -o "$work/wine_ctrl_c" scripts/wine_ctrl_c.cpp &&

@@ -372,7 +372,7 @@ int putInPlace(Pending& entry) {
   // then empty for a moment). A backup is made only of a file the run may replace, so that
   // it can always be removed again.
   entry.state = Complete;
-  if (const int cause = platform::mayRemove(entry.directory, now); cause != 0) return cause;
+  if (const int cause = platform::mayRemove(entry.directory, entry.target, now); cause != 0) return cause;
   int cause = EEXIST;
   for (int tries = 0; tries < 100 && cause == EEXIST; ++tries) {
     entry.backup = newTemporaryName(entry.target);

@@ -67,10 +67,11 @@ int readLink(Handle directory, const std::string& name, std::string& target);
 // directory that everyone may write is followed only when it belongs to the user or to the
 // directory's owner (others could have planted it there). Returns 0 or EACCES.
 int mayFollowLink(Handle directory, const EntryInfo& link);
-// Whether the user may remove or replace the entry `entry` of `directory`: in a sticky
-// directory only the file's owner, the directory's owner (or the system's administrator) may.
-// Returns 0 or EPERM.
-int mayRemove(Handle directory, const EntryInfo& entry);
+// Whether the user may remove or replace the entry `name` of `directory`, which holds `entry`:
+// in a sticky directory only the file's owner, the directory's owner (or the system's
+// administrator) may (else EPERM); on Windows not while another program holds the file open
+// without letting it be deleted, nor where its access control forbids (else EACCES).
+int mayRemove(Handle directory, const std::string& name, const EntryInfo& entry);
 // Whether the user may write the existing file `name` in `directory` (by the effective user).
 int mayWrite(Handle directory, const std::string& name);
 

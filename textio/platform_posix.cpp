@@ -142,7 +142,8 @@ int mayFollowLink(Handle directory, const EntryInfo& link) {
   return EACCES;
 }
 
-int mayRemove(Handle directory, const EntryInfo& entry) {
+int mayRemove(Handle directory, const std::string& name, const EntryInfo& entry) {
+  (void)name;
   struct stat status;
   const int found =
       directory == kWorkingDirectory ? ::stat(".", &status) : ::fstat(directory, &status);

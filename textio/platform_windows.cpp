@@ -21,8 +21,9 @@
 //   in ways the caller cannot tell apart, while these single renames are each one step.
 // - Symbolic links and junctions are followed by the system itself: no entry is reported as
 //   a link, so an output named by a link replaces the link with the new file. There are no
-//   sticky directories: mayFollowLink and mayRemove always allow, and the file system's
-//   access control decides when the rename is made.
+//   sticky directories: mayFollowLink always allows, and mayRemove asks the file system
+//   whether the file may be deleted (its access control, and no program holding it open
+//   without FILE_SHARE_DELETE).
 // - Permission bits: a read-only file reads as 0444, any other as 0666; a new file gets the
 //   access control its folder passes on, as every new file there does (setPermissions does
 //   nothing). There are no owners to copy.
@@ -358,9 +359,20 @@ int mayFollowLink(Handle directory, const EntryInfo& link) {
   return 0;
 }
 
-int mayRemove(Handle directory, const EntryInfo& entry) {
-  (void)directory;
+int mayRemove(Handle directory, const std::string& name, const EntryInfo& entry) {
+  // No sticky rule; but a file open in another program that did not let it be deleted (an
+  // editor, a viewer) can be neither renamed over nor, once it has a backup name, have that
+  // name removed: it is refused before the backup is made.
   (void)entry;
+  std::wstring full;
+  if (const int cause = resolve(directory, name, full); cause != 0) return cause;
+  const HANDLE handle = CreateFileW(full.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : errnoFor(error);
+  }
+  CloseHandle(handle);
   return 0;
 }
 
