@@ -237,6 +237,19 @@ extra "Windows names: a path from its drive letter" windows_name "$(winepath -w 
   "$(printf '%s\n' Kelvara4Err abs.dat)" ""
 extra "Windows names: Ωmega.dat" windows_name "Ωmega.dat" 0 "$(printf '%s\n' Kelvara4Err Ωmega.dat)" ""
 
+# Standard output passes bytes as they stand from the start of each program: its help and the
+# checker's summary are the Linux programs' bytes.
+same_output() {
+  local dir=$work/output
+  rm -rf "$dir" && mkdir -p "$dir" && cp examples/default/expected/ring8.dat examples/default/Kelvara4.dat "$dir/"
+  (cd "$dir" && timeout "$run_timeout" "$wine" "$exe" --help) >"$work/windows-help" 2>&1 &&
+    "$root/build/kelvara4" --help >"$work/linux-help" 2>&1 && cmp -s "$work/windows-help" "$work/linux-help" &&
+    (cd "$dir" && timeout "$run_timeout" "$wine" "$root/$build/check/kelvara4-check.exe" ring8.dat) \
+      >"$work/windows-check" 2>&1 &&
+    (cd "$dir" && "$checker" ring8.dat) >"$work/linux-check" 2>&1 && cmp -s "$work/windows-check" "$work/linux-check"
+}
+extra "kelvara4 --help and kelvara4-check's summary: the Linux bytes" same_output
+
 # A report that another program holds open without letting it be deleted cannot be replaced:
 # the run fails at its commit, the initial-data file already in place goes back, and no
 # temporary or backup file is left.

@@ -606,4 +606,13 @@ void useBinaryStandardStreams() {
   (void)_setmode(_fileno(stderr), _O_BINARY);
 }
 
+namespace {
+
+// Every program's standard streams pass bytes as they stand from its start, before main():
+// what the programs write (their help, kelvara4-check's summary) is the same bytes as on
+// Linux, and records that end in CR LF do not become CR CR LF.
+const bool binaryFromTheStart = (useBinaryStandardStreams(), true);
+
+}  // namespace
+
 }  // namespace platform
