@@ -4,11 +4,12 @@
 # build with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/); every test again
 # with the generic POSIX platform layer (build-generic-posix/); every test again built by clang
 # with libc++, the standard library of macOS (build-libcxx/, needs clang, libc++-14-dev,
-# libc++abi-14-dev and GoogleTest's sources in /usr/src/googletest); then each libFuzzer target
-# for a bounded
-# time (scripts/fuzz.sh; KELVARA4_FUZZ_SECONDS per target, default 60; needs clang and its
-# libFuzzer runtime). Run it before a change lands that touches how files are read or written,
-# or memory is used; CI runs it on every change.
+# libc++abi-14-dev and GoogleTest's sources in /usr/src/googletest); the Windows build, every
+# golden case and example run under Wine (scripts/check-windows.sh; needs mingw-w64, wine and
+# wine64); then each libFuzzer target for a bounded time (scripts/fuzz.sh;
+# KELVARA4_FUZZ_SECONDS per target, default 60; needs clang and its libFuzzer runtime). Run it
+# before a change lands that touches how files are read or written, or memory is used; CI runs
+# it on every change.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,5 +64,9 @@ cp examples/default/Kelvara4.dat "$smoke/"
     exit 1
   fi
 )
+
+# The Windows build (MinGW-w64), every golden case and example under Wine against the Linux
+# files, Windows names and Ctrl-C.
+scripts/check-windows.sh
 
 scripts/fuzz.sh "${KELVARA4_FUZZ_SECONDS:-60}"

@@ -1,5 +1,6 @@
 #include "textio/file_identity.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -7,22 +8,33 @@ namespace {
 // The system gives up on a chain of links after this many; so do we.
 constexpr int kMaxLinksFollowed = 40;
 
+// The last separator of `name` after its root, or npos.
+size_t lastSeparator(const std::string& name, size_t root) {
+  for (size_t at = name.size(); at > root; --at) {
+    if (platform::isSeparator(name[at - 1])) return at - 1;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 std::string directoryOf(const std::string& name) {
-  const size_t slash = name.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  const size_t root = platform::rootLength(name);
+  const size_t slash = lastSeparator(name, root);
+  if (slash == std::string::npos) return root == 0 ? "." : name.substr(0, root);
   return name.substr(0, slash);
 }
 
 std::string lastComponentOf(const std::string& name) {
-  const size_t slash = name.find_last_of('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
+  const size_t root = platform::rootLength(name);
+  const size_t slash = lastSeparator(name, root);
+  return name.substr(slash == std::string::npos ? root : slash + 1);
 }
 
 std::string linkDestination(const std::string& from, const std::string& to) {
-  if (to.starts_with('/') || from.find('/') == std::string::npos) return to;
+  if (platform::rootLength(to) > 0 || std::none_of(from.begin(), from.end(), platform::isSeparator)) {
+    return to;
+  }
   return directoryOf(from) + "/" + to;
 }
 
@@ -68,5 +80,6 @@ bool identifyFile(const std::string& name, FileIdentity& identity) {
 }
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.exists == b.exists && a.id == b.id && a.lastComponent == b.lastComponent;
+  return a.exists == b.exists && a.id == b.id &&
+         platform::sameEntryName(a.lastComponent, b.lastComponent);
 }

@@ -17,8 +17,9 @@
 // is returned as it is, for its open to fail with the system's reason.
 bool followLinks(const std::string& name, std::string& target, int& error);
 
-// An existing file by its device and inode; a file not yet there by the device and inode of its
-// directory and its last name component.
+// An existing file by its device and inode (on Windows: volume serial number and file index);
+// a file not yet there by the identity of its directory and its last name component, compared
+// as the system compares names (regardless of case on Windows).
 struct FileIdentity {
   bool exists = false;
   platform::FileId id;
@@ -33,7 +34,8 @@ bool identifyFile(const std::string& name, FileIdentity& identity);
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
 // The directory part and the last component of a name: "a/b/c" -> "a/b" and "c", "c" -> "."
-// and "c", "/c" -> "/" and "c".
+// and "c", "/c" -> "/" and "c". Separators and roots are the system's (platform.h): on
+// Windows also "a\b\c" -> "a\b" and "c", "C:\c" -> "C:\" and "c", "C:c" -> "C:" and "c".
 std::string directoryOf(const std::string& name);
 std::string lastComponentOf(const std::string& name);
 

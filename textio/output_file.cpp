@@ -156,7 +156,7 @@ struct Destination {
 // directory that holds each (directories on the way are the system's to follow), and each
 // link must be one the system itself would follow in a sticky directory everyone may write.
 IoError findDestination(const std::string& name, Destination& found) {
-  if (name.back() == '/') {
+  if (platform::isSeparator(name.back())) {
     // "afile/" names a directory, which a file is not.
     EntryInfo info;
     const int cause = platform::inspect(platform::kWorkingDirectory, name, true, info);
@@ -202,7 +202,7 @@ IoError findDestination(const std::string& name, Destination& found) {
       (void)platform::closeHandle(directory);
       return failure("open", name, cause != 0 ? cause : ENOENT);
     }
-    if (to.back() == '/') {
+    if (platform::isSeparator(to.back())) {
       EntryInfo info;
       const int cause = platform::inspect(directory, to, true, info);
       (void)platform::closeHandle(directory);
@@ -260,7 +260,7 @@ OutputFile openOutputFile(const std::string& name, IoError& error) {
   (void)platform::inspectHandle(directory, directoryInfo);
   for (const Pending& other : pending) {
     if (other.state == Free) continue;
-    if ((other.directoryId == directoryInfo.id && other.target == found.last) ||
+    if ((other.directoryId == directoryInfo.id && platform::sameEntryName(other.target, found.last)) ||
         (exists && other.replacedFile && other.old == found.info.id)) {
       return fail(
           failure("open", name, EPERM,
@@ -372,7 +372,7 @@ int putInPlace(Pending& entry) {
   // then empty for a moment). A backup is made only of a file the run may replace, so that
   // it can always be removed again.
   entry.state = Complete;
-  if (const int cause = platform::mayRemove(entry.directory, now); cause != 0) return cause;
+  if (const int cause = platform::mayRemove(entry.directory, entry.target, now); cause != 0) return cause;
   int cause = EEXIST;
   for (int tries = 0; tries < 100 && cause == EEXIST; ++tries) {
     entry.backup = newTemporaryName(entry.target);

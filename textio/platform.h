@@ -42,6 +42,18 @@ struct EntryInfo {
   std::uint32_t group = 0;
 };
 
+// --- Spelling of names --------------------------------------------------------------------
+
+// Whether `c` separates the components of a path: '/' on every system, and '\' on Windows.
+bool isSeparator(char c);
+// The length of the root that begins `path`, the part that is no component: 1 for "/" on
+// POSIX; on Windows also a drive ("C:\" 3, "C:" 2), "\" and a share ("\\server\share\").
+// 0 for a relative path.
+std::size_t rootLength(const std::string& path);
+// Whether two components name one entry of a directory: the same bytes on POSIX; on Windows
+// also names that differ only in the case of letters, as its file systems compare them.
+bool sameEntryName(const std::string& a, const std::string& b);
+
 // --- Looking at names ---------------------------------------------------------------------
 
 // What `path` (any path, relative to `base`) stands for, the last component's symbolic link
@@ -55,10 +67,11 @@ int readLink(Handle directory, const std::string& name, std::string& target);
 // directory that everyone may write is followed only when it belongs to the user or to the
 // directory's owner (others could have planted it there). Returns 0 or EACCES.
 int mayFollowLink(Handle directory, const EntryInfo& link);
-// Whether the user may remove or replace the entry `entry` of `directory`: in a sticky
-// directory only the file's owner, the directory's owner (or the system's administrator) may.
-// Returns 0 or EPERM.
-int mayRemove(Handle directory, const EntryInfo& entry);
+// Whether the user may remove or replace the entry `name` of `directory`, which holds `entry`:
+// in a sticky directory only the file's owner, the directory's owner (or the system's
+// administrator) may (else EPERM); on Windows not while another program holds the file open
+// without letting it be deleted, nor where its access control forbids (else EACCES).
+int mayRemove(Handle directory, const std::string& name, const EntryInfo& entry);
 // Whether the user may write the existing file `name` in `directory` (by the effective user).
 int mayWrite(Handle directory, const std::string& name);
 

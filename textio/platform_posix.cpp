@@ -99,6 +99,12 @@ const sigset_t& endingSignalSet() {
 
 }  // namespace
 
+bool isSeparator(char c) { return c == '/'; }
+
+std::size_t rootLength(const std::string& path) { return path.starts_with('/') ? 1 : 0; }
+
+bool sameEntryName(const std::string& a, const std::string& b) { return a == b; }
+
 int inspect(Handle base, const std::string& path, bool follow, EntryInfo& info) {
   info = EntryInfo{};
   struct stat status;
@@ -136,7 +142,8 @@ int mayFollowLink(Handle directory, const EntryInfo& link) {
   return EACCES;
 }
 
-int mayRemove(Handle directory, const EntryInfo& entry) {
+int mayRemove(Handle directory, const std::string& name, const EntryInfo& entry) {
+  (void)name;
   struct stat status;
   const int found =
       directory == kWorkingDirectory ? ::stat(".", &status) : ::fstat(directory, &status);

@@ -1,0 +1,618 @@
+// The platform layer on Windows, with the Win32 API (wide-character calls throughout).
+//
+// Handles are small integers, as on POSIX: each stands for a slot of a fixed table that holds
+// the system's HANDLE and, for a directory, its full path, to which the names given with it
+// are joined (Windows has no calls relative to a directory handle). An open directory is
+// held without FILE_SHARE_DELETE, so that it cannot be renamed or removed while its path is in
+// use. Numbers 0, 1 and 2 stand for standard input, output and error.
+//
+// Where POSIX and Windows differ:
+// - Names are UTF-8 and go to the wide-character calls; a name that is not valid UTF-8 is
+//   taken in the process's ANSI code page, the encoding of the command line a C program is
+//   given. '\' and '/' both separate components; drives ("C:\", "C:"), shares
+//   ("\\server\share\") and long paths (given to the system as "\\?\...") are understood.
+// - A file is identified by the volume's serial number and the file's index
+//   (GetFileInformationByHandle), never by st_ino, which the C library gives as 0.
+// - There is no name exchange: a file is replaced as in the generic POSIX form, a hard link
+//   (CreateHardLinkW) keeping the old file under a backup name, then MoveFileExW with
+//   MOVEFILE_REPLACE_EXISTING; where the file system has no hard links (FAT, exFAT), the old
+//   file is moved to the backup name by MoveFileExW without replacing. ReplaceFileW is not
+//   used: it gives the new file the old one's attributes and may leave the names half-moved
+//   in ways the caller cannot tell apart, while these single renames are each one step.
+// - Symbolic links and junctions are followed by the system itself: no entry is reported as
+//   a link, so an output named by a link replaces the link with the new file. There are no
+//   sticky directories: mayFollowLink always allows, and mayRemove asks the file system
+//   whether the file may be deleted (its access control, and no program holding it open
+//   without FILE_SHARE_DELETE).
+// - Permission bits: a read-only file reads as 0444, any other as 0666; a new file gets the
+//   access control its folder passes on, as every new file there does (setPermissions does
+//   nothing). There are no owners to copy.
+// - Descriptor names do not exist (descriptorNamed is always -1); the devices "CON",
+//   "CONOUT$", "NUL", "COM1", ... (in any folder, in any case) and "\\.\pipe\..." named pipes
+//   are written in place, like devices and named pipes on POSIX.
+// - Ending signals are console control events (Ctrl-C, Ctrl-Break, closing the console,
+//   logging off, shutting down), which the system hands to a handler on a thread of its own.
+//   Holding them is a critical section that the main thread enters; the handler enters it
+//   before it runs, so that it waits for the end of a commit, and never leaves it: the
+//   process ends inside it (TerminateProcess, with the status the system's own Ctrl-C
+//   handler gives, STATUS_CONTROL_C_EXIT). A process whose parent made it ignore Ctrl-C
+//   (SetConsoleCtrlHandler(NULL, TRUE), inherited) is not given the event at all.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h.
+#include <fcntl.h>
+#include <io.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "textio/platform.h"
+#include "textio/windows_paths.h"
+
+namespace platform {
+
+namespace {
+
+// --- Errors ---------------------------------------------------------------------------------
+
+int errnoFor(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_CANNOT_MAKE:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    case ERROR_TOO_MANY_LINKS:
+      return EMLINK;
+    default:
+      return EIO;
+  }
+}
+
+int lastError() { return errnoFor(GetLastError()); }
+
+// A link the file system cannot make: the caller keeps its file another way.
+bool noLinks(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_TOO_MANY_LINKS || error == ERROR_NOT_SAME_DEVICE ||
+         error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// --- Names ----------------------------------------------------------------------------------
+
+// UTF-8 to UTF-16; a name that is not valid UTF-8 is taken in the ANSI code page. False when
+// neither can (a character of code 0).
+bool wide(const std::string& text, std::wstring& out) {
+  out.clear();
+  if (text.empty()) return true;
+  if (text.find('\0') != std::string::npos) return false;
+  for (const UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+    const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(page, flags, text.data(), size, nullptr, 0);
+    if (length <= 0) continue;
+    out.resize(static_cast<size_t>(length));
+    if (MultiByteToWideChar(page, flags, text.data(), size, out.data(), length) == length) {
+      return true;
+    }
+  }
+  out.clear();
+  return false;
+}
+
+bool wideSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The name's last component, when it is one of the devices every folder has ("NUL",
+// "con", "COM1", ...): the device's name in the device namespace ("\\.\NUL").
+bool deviceName(const std::wstring& path, std::wstring& device) {
+  size_t start = path.size();
+  while (start > 0 && !wideSeparator(path[start - 1]) && path[start - 1] != L':') --start;
+  std::wstring last = path.substr(start);
+  for (wchar_t& c : last) c = static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c);
+  bool known = last == L"CON" || last == L"NUL" || last == L"PRN" || last == L"AUX" ||
+               last == L"CONIN$" || last == L"CONOUT$";
+  if (!known && last.size() == 4 && (last.starts_with(L"COM") || last.starts_with(L"LPT"))) {
+    known = last[3] >= L'1' && last[3] <= L'9';
+  }
+  if (!known) return false;
+  device = L"\\\\.\\" + last;
+  return true;
+}
+
+// --- The handle table -------------------------------------------------------------------------
+
+struct Slot {
+  bool used = false;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool directory = false;
+  std::wstring path;  // a directory's full path (no separator at its end but a root's)
+};
+
+// Handles are slot numbers from 3, so that 0, 1 and 2 can stand for the standard streams. A
+// fixed table, never moved: the console handler may read a directory's slot while the main
+// thread opens and closes others.
+constexpr int kFirstHandle = 3;
+std::array<Slot, 256> slots;
+
+Slot* slotOf(Handle handle) {
+  const int index = handle - kFirstHandle;
+  if (index < 0 || index >= static_cast<int>(slots.size()) || !slots[index].used) return nullptr;
+  return &slots[static_cast<size_t>(index)];
+}
+
+int newSlot(HANDLE handle, bool directory, std::wstring path, Handle& out) {
+  for (size_t index = 0; index < slots.size(); ++index) {
+    if (slots[index].used) continue;
+    slots[index].handle = handle;
+    slots[index].directory = directory;
+    slots[index].path = std::move(path);
+    slots[index].used = true;
+    out = kFirstHandle + static_cast<int>(index);
+    return 0;
+  }
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  out = kNoHandle;
+  return EMFILE;
+}
+
+HANDLE systemHandle(Handle handle) {
+  if (handle >= 0 && handle <= 2) {
+    return GetStdHandle(handle == 0 ? STD_INPUT_HANDLE
+                        : handle == 1 ? STD_OUTPUT_HANDLE
+                                      : STD_ERROR_HANDLE);
+  }
+  const Slot* slot = slotOf(handle);
+  return slot != nullptr ? slot->handle : INVALID_HANDLE_VALUE;
+}
+
+// The full path the system is given for `path` relative to `base`: joined to the directory's
+// path, made absolute and normal ('/' to '\', "." and ".." resolved), a device's name in the
+// device namespace, and a path too long for the plain calls marked "\\?\".
+int resolve(Handle base, const std::string& path, std::wstring& full) {
+  std::wstring name;
+  if (!wide(path, name)) return EINVAL;
+  if (name.empty()) return ENOENT;
+  if (std::wstring device; deviceName(name, device)) {
+    full = device;
+    return 0;
+  }
+  std::wstring joined = name;
+  if (base != kWorkingDirectory && rootLength(path) == 0) {
+    const Slot* slot = slotOf(base);
+    if (slot == nullptr || !slot->directory) return EBADF;
+    joined = slot->path;
+    if (!joined.empty() && !wideSeparator(joined.back())) joined += L'\\';
+    joined += name;
+  }
+  if (joined.starts_with(L"\\\\?\\")) {
+    full = joined;
+    return 0;
+  }
+  const DWORD size = GetFullPathNameW(joined.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return lastError();
+  full.resize(size);
+  const DWORD length = GetFullPathNameW(joined.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return length == 0 ? lastError() : ENAMETOOLONG;
+  full.resize(length);
+  if (full.size() >= MAX_PATH - 12 && !full.starts_with(L"\\\\")) {
+    full = L"\\\\?\\" + full;
+  } else if (full.size() >= MAX_PATH - 12 && !full.starts_with(L"\\\\.\\")) {
+    full = L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return 0;
+}
+
+bool inDeviceNamespace(const std::wstring& full) { return full.starts_with(L"\\\\.\\"); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+void describe(HANDLE handle, EntryInfo& info) {
+  info = EntryInfo{};
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    info.kind = EntryKind::Other;
+    info.permissions = 0666;
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION file;
+  if (!GetFileInformationByHandle(handle, &file)) {
+    info.kind = EntryKind::Other;
+    return;
+  }
+  info.kind = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Directory
+                                                                       : EntryKind::Regular;
+  info.id = FileId{file.dwVolumeSerialNumber,
+                   (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow};
+  info.permissions = (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+}
+
+// --- Ending events --------------------------------------------------------------------------
+
+// Held by the main thread while the ending events are held, and entered by the console
+// handler before it runs. Never destroyed: the handler may run while the process ends.
+struct HoldLock {
+  CRITICAL_SECTION section;
+  HoldLock() { InitializeCriticalSection(&section); }
+};
+HoldLock& holdLock() {
+  static HoldLock* lock = new HoldLock;
+  return *lock;
+}
+int holdDepth = 0;
+void (*volatile endingHandler)(int) = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  void (*handler)(int) = endingHandler;
+  if (handler == nullptr) return FALSE;
+  // Waits while the main thread holds the events (a commit), then never lets go: a second
+  // event waits here until the process has ended.
+  EnterCriticalSection(&holdLock().section);
+  handler(event == CTRL_C_EVENT       ? SIGINT
+          : event == CTRL_BREAK_EVENT ? SIGBREAK
+                                      : SIGTERM);
+  return TRUE;
+}
+
+}  // namespace
+
+// --- Spelling of names ------------------------------------------------------------------------
+
+bool isSeparator(char c) { return isWindowsSeparator(c); }
+
+std::size_t rootLength(const std::string& path) { return windowsRootLength(path); }
+
+bool sameEntryName(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::wstring wa, wb;
+  if (!wide(a, wa) || !wide(b, wb)) return false;
+  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(),
+                              static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
+}
+
+// --- Looking at names -------------------------------------------------------------------------
+
+int inspect(Handle base, const std::string& path, bool follow, EntryInfo& info) {
+  // Links are always followed: the system follows them on every open (see the top).
+  (void)follow;
+  info = EntryInfo{};
+  std::wstring full;
+  if (const int cause = resolve(base, path, full); cause != 0) return cause == ENOENT ? 0 : cause;
+  if (inDeviceNamespace(full)) {
+    // A device or a named pipe: opening it to look could take a pipe's one connection.
+    info.kind = EntryKind::Other;
+    info.permissions = 0666;
+    return 0;
+  }
+  // Only the attributes: no other program's sharing mode keeps this open from working.
+  const HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int cause = lastError();
+    return cause == ENOENT ? 0 : cause;
+  }
+  describe(handle, info);
+  CloseHandle(handle);
+  return 0;
+}
+
+int inspectHandle(Handle handle, EntryInfo& info) {
+  info = EntryInfo{};
+  const HANDLE system = systemHandle(handle);
+  if (system == INVALID_HANDLE_VALUE || system == nullptr) return EBADF;
+  describe(system, info);
+  return 0;
+}
+
+int readLink(Handle directory, const std::string& name, std::string& target) {
+  // No entry is reported as a link (see the top).
+  (void)directory;
+  (void)name;
+  target.clear();
+  return EINVAL;
+}
+
+int mayFollowLink(Handle directory, const EntryInfo& link) {
+  (void)directory;
+  (void)link;
+  return 0;
+}
+
+int mayRemove(Handle directory, const std::string& name, const EntryInfo& entry) {
+  // No sticky rule; but a file open in another program that did not let it be deleted (an
+  // editor, a viewer) can be neither renamed over nor, once it has a backup name, have that
+  // name removed: it is refused before the backup is made.
+  (void)entry;
+  std::wstring full;
+  if (const int cause = resolve(directory, name, full); cause != 0) return cause;
+  const HANDLE handle = CreateFileW(full.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : errnoFor(error);
+  }
+  CloseHandle(handle);
+  return 0;
+}
+
+int mayWrite(Handle directory, const std::string& name) {
+  std::wstring full;
+  if (const int cause = resolve(directory, name, full); cause != 0) return cause;
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+  // What the file's access control allows the user; another program holding the file open
+  // is no refusal here (the replace says so if it still does then).
+  const HANDLE handle = CreateFileW(full.c_str(), FILE_WRITE_DATA, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION ? 0 : errnoFor(error);
+  }
+  CloseHandle(handle);
+  return 0;
+}
+
+int descriptorNamed(const std::string& name) {
+  // Windows has no names for open descriptors; its devices are written in place.
+  (void)name;
+  return -1;
+}
+
+// --- Opening and closing --------------------------------------------------------------------
+
+int openDirectory(Handle base, const std::string& path, Handle& directory) {
+  directory = kNoHandle;
+  std::wstring full;
+  if (const int cause = resolve(base, path, full); cause != 0) return cause;
+  if (inDeviceNamespace(full)) {
+    // "\\.\pipe\": the device namespace, where nothing is created but pipes; no handle.
+    return newSlot(INVALID_HANDLE_VALUE, true, full, directory);
+  }
+  // Held without FILE_SHARE_DELETE, so that the folder keeps its path while the run uses it;
+  // a folder that another program holds open for deleting is used unpinned.
+  HANDLE handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+    handle = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
+  if (handle == INVALID_HANDLE_VALUE) return lastError();
+  BY_HANDLE_FILE_INFORMATION file;
+  if (!GetFileInformationByHandle(handle, &file) ||
+      (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(handle);
+    return ENOTDIR;
+  }
+  return newSlot(handle, true, full, directory);
+}
+
+int openForReading(const std::string& path, Handle& file) {
+  file = kNoHandle;
+  std::wstring full;
+  if (const int cause = resolve(kWorkingDirectory, path, full); cause != 0) return cause;
+  const HANDLE handle = CreateFileW(full.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder opens only for its attributes: say what POSIX says of reading one.
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return EISDIR;
+    }
+    return errnoFor(error);
+  }
+  return newSlot(handle, false, {}, file);
+}
+
+int openInPlace(Handle directory, const std::string& name, Handle& file) {
+  file = kNoHandle;
+  std::wstring full;
+  if (const int cause = resolve(directory, name, full); cause != 0) return cause;
+  const HANDLE handle = CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return lastError();
+  return newSlot(handle, false, {}, file);
+}
+
+int duplicate(int number, Handle& file) {
+  file = kNoHandle;
+  const HANDLE from = systemHandle(number);
+  if (from == INVALID_HANDLE_VALUE || from == nullptr) return EBADF;
+  HANDLE copy;
+  if (!DuplicateHandle(GetCurrentProcess(), from, GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return lastError();
+  }
+  return newSlot(copy, false, {}, file);
+}
+
+int createExclusive(Handle directory, const std::string& name, Handle& file) {
+  file = kNoHandle;
+  std::wstring full;
+  if (const int cause = resolve(directory, name, full); cause != 0) return cause;
+  // Others may read it, and it may be renamed or removed while open (by the console handler
+  // among others); no other program may write it.
+  const HANDLE handle =
+      CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return lastError();
+  return newSlot(handle, false, {}, file);
+}
+
+void setPermissions(Handle file, const EntryInfo* old) {
+  // The folder's inherited access control is what a new file there has (see the top); an old
+  // file replaced is never read-only (mayWrite refuses it).
+  (void)file;
+  (void)old;
+}
+
+int closeHandle(Handle handle) {
+  if (handle < 0) return 0;
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return EBADF;
+  const HANDLE system = slot->handle;
+  slot->used = false;
+  slot->handle = INVALID_HANDLE_VALUE;
+  slot->path.clear();
+  if (system == INVALID_HANDLE_VALUE) return 0;
+  return CloseHandle(system) ? 0 : lastError();
+}
+
+// --- Reading and writing ----------------------------------------------------------------------
+
+int writeAll(Handle file, const char* data, std::size_t size) {
+  const HANDLE handle = systemHandle(file);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return EBADF;
+  while (size > 0) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(handle, data, chunk, &written, nullptr)) return lastError();
+    if (written == 0) return EIO;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+int readSome(Handle file, char* data, std::size_t size, std::size_t& got) {
+  got = 0;
+  const HANDLE handle = systemHandle(file);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return EBADF;
+  const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  DWORD read = 0;
+  if (!ReadFile(handle, data, chunk, &read, nullptr)) {
+    const DWORD error = GetLastError();
+    // A pipe whose writer has gone has ended.
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : errnoFor(error);
+  }
+  got = read;
+  return 0;
+}
+
+// --- Putting files in place -----------------------------------------------------------------
+
+int exchangeEntries(Handle directory, const std::string& a, const std::string& b) {
+  (void)directory;
+  (void)a;
+  (void)b;
+  return kNotSupported;
+}
+
+int linkEntry(Handle directory, const std::string& from, const std::string& to) {
+  std::wstring source, link;
+  if (const int cause = resolve(directory, from, source); cause != 0) return cause;
+  if (const int cause = resolve(directory, to, link); cause != 0) return cause;
+  if (CreateHardLinkW(link.c_str(), source.c_str(), nullptr)) return 0;
+  const DWORD error = GetLastError();
+  return noLinks(error) ? kNotSupported : errnoFor(error);
+}
+
+int renameEntry(Handle directory, const std::string& from, const std::string& to) {
+  std::wstring source, target;
+  if (const int cause = resolve(directory, from, source); cause != 0) return cause;
+  if (const int cause = resolve(directory, to, target); cause != 0) return cause;
+  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : lastError();
+}
+
+int renameIfAbsent(Handle directory, const std::string& from, const std::string& to) {
+  std::wstring source, target;
+  if (const int cause = resolve(directory, from, source); cause != 0) return cause;
+  if (const int cause = resolve(directory, to, target); cause != 0) return cause;
+  // Without MOVEFILE_REPLACE_EXISTING the rename fails, in the one step, where `to` exists.
+  return MoveFileExW(source.c_str(), target.c_str(), 0) ? 0 : lastError();
+}
+
+int removeEntry(Handle directory, const std::string& name) {
+  std::wstring full;
+  if (const int cause = resolve(directory, name, full); cause != 0) return cause;
+  return DeleteFileW(full.c_str()) ? 0 : lastError();
+}
+
+// --- Ending events ----------------------------------------------------------------------------
+
+void catchEndingSignals(void (*handler)(int)) {
+  (void)holdLock();
+  endingHandler = handler;
+  static bool added = false;
+  if (!added) added = SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
+}
+
+void holdEndingSignals() {
+  if (holdDepth++ == 0) EnterCriticalSection(&holdLock().section);
+}
+
+void releaseEndingSignals() {
+  if (holdDepth > 0 && --holdDepth == 0) LeaveCriticalSection(&holdLock().section);
+}
+
+void endBySignal(int signalNumber) {
+  (void)signalNumber;
+  // At once, as the system's own handler ends a process on Ctrl-C, but without running the C
+  // library's exit (the main thread may hold its locks).
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+// --- Standard streams -------------------------------------------------------------------------
+
+void useBinaryStandardStreams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  (void)_setmode(_fileno(stdin), _O_BINARY);
+  (void)_setmode(_fileno(stdout), _O_BINARY);
+  (void)_setmode(_fileno(stderr), _O_BINARY);
+}
+
+namespace {
+
+// Every program's standard streams pass bytes as they stand from its start, before main():
+// what the programs write (their help, kelvara4-check's summary) is the same bytes as on
+// Linux, and records that end in CR LF do not become CR CR LF.
+const bool binaryFromTheStart = (useBinaryStandardStreams(), true);
+
+}  // namespace
+
+}  // namespace platform
