@@ -106,14 +106,6 @@ std::string parseOptions(std::span<const std::string> arguments, Options& option
   return "";
 }
 
-// Whether writing `output` would land on the file `other` names, however the two are spelled
-// or linked.
-bool landsOn(const std::string& output, const std::string& other) {
-  FileIdentity a;
-  FileIdentity b;
-  return identifyFile(output, a) && identifyFile(other, b) && sameFile(a, b);
-}
-
 // A file the checker's outputs must never land on, and what it is for the message.
 struct KeptFile {
   std::string name;

@@ -13,15 +13,6 @@ namespace {
 
 std::string trimmed(const Name12& field) { return std::string(trimBlanks(nameText(field))); }
 
-// Whether writing `output` would land on the file `other` names: the same existing file,
-// or the same name in the same directory for files not there yet. Names whose file cannot be
-// known are taken as different: their open fails with the system's reason.
-bool landsOn(const std::string& output, const std::string& other) {
-  FileIdentity a;
-  FileIdentity b;
-  return identifyFile(output, a) && identifyFile(other, b) && sameFile(a, b);
-}
-
 // Collects the first non-finite entry of each quantity the output files hold.
 class FiniteCheck {
  public:

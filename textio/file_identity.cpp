@@ -83,3 +83,9 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.exists == b.exists && a.id == b.id &&
          platform::sameEntryName(a.lastComponent, b.lastComponent);
 }
+
+bool landsOn(const std::string& output, const std::string& other) {
+  FileIdentity a;
+  FileIdentity b;
+  return identifyFile(output, a) && identifyFile(other, b) && sameFile(a, b);
+}

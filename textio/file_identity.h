@@ -33,6 +33,12 @@ bool identifyFile(const std::string& name, FileIdentity& identity);
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
+// Whether writing `output` would land on the file `other` names, however the two are spelled
+// or linked: the same existing file, or the same name in the same directory for files not
+// there yet. Names whose file cannot be known are taken as different: their open fails with
+// the system's reason.
+bool landsOn(const std::string& output, const std::string& other);
+
 // The directory part and the last component of a name: "a/b/c" -> "a/b" and "c", "c" -> "."
 // and "c", "/c" -> "/" and "c". Separators and roots are the system's (platform.h): on
 // Windows also "a\b\c" -> "a\b" and "c", "C:\c" -> "C:\" and "c", "C:c" -> "C:" and "c".
