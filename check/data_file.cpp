@@ -1,301 +1,63 @@
 #include "check/data_file.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <span>
 #include <string_view>
 
+#include "check/record_reader.h"
 #include "state/parameters.h"
-#include "textio/file_channel.h"
 #include "textio/free_format_reader.h"
 
 namespace {
 
-constexpr int kDataChannel = 5;
 // The most bodies a run writes: its orbiting bodies and the central body.
 constexpr int kMaxBodies = kMaxOrbiters + 1;
-// Longest part of a line quoted in a message.
-constexpr size_t kQuoteLength = 80;
 
-const char* const kHeaderNames[kHeaderValueCount] = {"0.0",
-                                                     "largest mass",
-                                                     "0.0",
-                                                     "0.0",
-                                                     "momentum x",
-                                                     "momentum y",
-                                                     "momentum z",
-                                                     "angular momentum x",
-                                                     "angular momentum y",
-                                                     "angular momentum z",
-                                                     "0.0",
-                                                     "0.0",
-                                                     "0.0",
-                                                     "0.0",
-                                                     "0.0",
-                                                     "0.0",
-                                                     "header parameter",
-                                                     "integer 1",
-                                                     "integer 1",
-                                                     "number of bodies",
-                                                     "1.0",
-                                                     "0.5",
-                                                     "0.25",
-                                                     "cube-root count"};
-const char* const kBodyNames[kBodyValueCount] = {
-    "mass",         "x position",   "y position",   "z position",   "x velocity",
-    "y velocity",   "z velocity",   "reserved 0.0", "reserved 0.0", "reserved 0.0",
-    "reserved 0.0", "reserved 0.0", "reserved 0.0", "radius",       "reserved 0.0"};
-const char* const kTrailerNames[kTrailerValueCount] = {
-    "trailer parameter", "number of bodies", "mass unit", "length unit", "velocity scale",
-    "integer 0",         "integer 0",        "integer 0", "integer 0",   "integer 0",
-    "integer 0",         "integer 0",        "integer 0", "integer 0",   "integer 0"};
-
-enum class RecordKind { Header, Body, Trailer, Extra };
-
-// Which record a read was for, for messages.
-struct RecordName {
-  RecordKind kind = RecordKind::Header;
-  int number = 1;  // 1-based record number in the file
-};
-
-std::string describeRecord(const RecordName& record) {
-  std::string text = "record " + std::to_string(record.number);
-  switch (record.kind) {
-    case RecordKind::Header:
-      return text + " (the header)";
-    case RecordKind::Body:
-      return text + " (body " + std::to_string(record.number - 1) + ")";
-    case RecordKind::Trailer:
-      return text + " (the trailer)";
-    case RecordKind::Extra:
-      return text + " (past the trailer the header's count leads to)";
-  }
-  return text;
+constexpr int countOf(std::span<const LayoutValue> layout, DataValue what) {
+  int count = 0;
+  for (const LayoutValue& v : layout) count += v.what == what ? 1 : 0;
+  return count;
 }
 
-std::string describeValue(const RecordName& record, int position) {
-  switch (record.kind) {
-    case RecordKind::Header:
-      return describeHeaderValue(position);
-    case RecordKind::Trailer:
-      return describeTrailerValue(position);
-    case RecordKind::Body:
-    case RecordKind::Extra:
-      return describeBodyValue(position);
-  }
-  return "";
-}
+// HeaderRecord and TrailerRecord hold the values the layout lists, kind by kind.
+static_assert(valueAt(kHeaderLayout, DataValue::IntegerOne) - 1 ==
+              std::tuple_size_v<decltype(HeaderRecord::reals)>);
+static_assert(countOf(kHeaderLayout, DataValue::IntegerOne) ==
+              std::tuple_size_v<decltype(HeaderRecord::ones)>);
+static_assert(countOf(kHeaderLayout, DataValue::HeaderOne) +
+                  countOf(kHeaderLayout, DataValue::HeaderHalf) +
+                  countOf(kHeaderLayout, DataValue::HeaderQuarter) ==
+              std::tuple_size_v<decltype(HeaderRecord::fractions)>);
+static_assert(countOf(kTrailerLayout, DataValue::IntegerZero) ==
+              std::tuple_size_v<decltype(TrailerRecord::zeros)>);
 
-// Where a read of one record stopped, and why.
-struct ReadStop {
-  RecordName record;
-  IoStatus status = IoStatus::Ok;  // Ok: a value was missing (null value or slash)
-  int valuesRead = 0;              // targets filled before the stop
-  int valueCount = 0;              // targets of the record
-  bool integerTarget = false;      // the value at the stop was for an integer
-  bool cut = false;                // the line was longer than the channel keeps
-  std::string failedValue;         // the item that did not convert, as it stands
-  int64_t recordStart = 0;         // offset in the text where the read began
-  int64_t stopOffset = 0;          // offset in the text where the channel stood after it
-};
-
-// The file's records as far as they are read: the file is read once, a record at a time as
-// the reads need them, so that a second pass over the records and the lines a message quotes
-// never open it again (a named pipe or standard input can be read only once), and nothing is
-// read past what the reads need (an endless input such as /dev/urandom ends the check at its
-// first value that does not read).
-class FileText {
- public:
-  FileText() = default;
-  ~FileText() { (void)closeChannel(file_); }
-  FileText(const FileText&) = delete;
-  FileText& operator=(const FileText&) = delete;
-
-  // Opens the file; returns "" or why it cannot be opened.
-  std::string open(const std::string& path) {
-    if (openExisting(file_, kDataChannel, path) != IoStatus::Ok) {
-      return std::string("cannot be opened: ") + std::strerror(file_.error.errorNumber);
-    }
-    return "";
-  }
-
-  // Each record read so far followed by CR LF, which gives the record back as it was read (a
-  // CR that ended it before its line feed included); a line too long to be a record ends the
-  // text, cut, so that a read reaching it fails as it would on the file.
-  const std::string& text() const { return text_; }
-
-  // Reads the file's next record into the text. False when the file has no more: it ended,
-  // or a read failed (failure()) or met a line too long to be a record.
-  bool more() {
-    if (ended_) return false;
-    std::string record;
-    const IoStatus status = readRecord(file_, record);
-    if (status == IoStatus::Ok) {
-      text_ += record;
-      text_ += "\r\n";
-      return true;
-    }
-    ended_ = true;
-    if (status == IoStatus::Error && !file_.error.reason.empty()) {
-      // the record holds the line's first kMaxRecordLength bytes; one more makes it too long
-      text_ += record;
-      text_ += '?';
-      return true;
-    }
-    if (status == IoStatus::Error) failure_ = std::strerror(file_.error.errorNumber);
-    return false;
-  }
-
-  // Why reading the file failed, or "".
-  const std::string& failure() const { return failure_; }
-
- private:
-  FileChannel file_;
-  std::string text_;
-  bool ended_ = false;
-  std::string failure_;
-};
-
-// The line of the text that contains offset `offset` (1-based; the line after the last one
-// when `offset` is the end of the text), and that line's characters, shortened for a message.
-int findLine(const std::string& fileText, int64_t offset, std::string& text) {
-  const size_t at = std::min(static_cast<size_t>(std::max<int64_t>(offset, 0)), fileText.size());
-  const int number =
-      1 + static_cast<int>(std::count(fileText.begin(),
-                                      fileText.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-  text.clear();
-  if (at < fileText.size()) {
-    size_t first = 0;
-    if (const size_t lineFeed = at == 0 ? std::string::npos : fileText.rfind('\n', at - 1);
-        lineFeed != std::string::npos) {
-      first = lineFeed + 1;
-    }
-    const size_t end = fileText.find("\r\n", first);
-    text = fileText.substr(first, end == std::string::npos ? std::string::npos : end - first);
-  }
-  std::string quoted;
-  for (const char c : text.substr(0, kQuoteLength)) {
-    quoted.push_back(c >= ' ' && c <= '~' ? c : '?');
-  }
-  if (text.size() > kQuoteLength) quoted.append("...");
-  text = quoted;
-  return number;
-}
-
-std::string describeStop(const std::string& fileText, const ReadStop& stop) {
-  const std::string record = describeRecord(stop.record);
-  const int position = stop.valuesRead + 1;
-  const std::string value =
-      "value " + std::to_string(position) + " (" + describeValue(stop.record, position) + ")";
-  std::string text;
-  if (stop.status == IoStatus::EndOfFile) {
-    if (stop.valuesRead == 0) {
-      return stop.record.kind == RecordKind::Header ? "the file is empty"
-                                                    : "the file ends before " + record;
-    }
-    return "the file ends after value " + std::to_string(stop.valuesRead) + " of the " +
-           std::to_string(stop.valueCount) + " of " + record;
-  }
-  if (stop.status == IoStatus::Ok) {
-    // the null value may stand anywhere in the record: name where the record begins
-    const int first = findLine(fileText, stop.recordStart, text);
-    return record + ", " + value + " has no value (two commas in a row, or a slash)" +
-           "; the record begins on line " + std::to_string(first);
-  }
-  std::string message = record + ", " + value;
-  if (stop.cut) {
-    // the channel stands at the start of the line too long to be read
-    message += ": line " + std::to_string(findLine(fileText, stop.stopOffset, text)) +
-               " is longer than " + std::to_string(kMaxRecordLength) + " characters";
-    return message;
-  }
-  // The read stopped on the line that ends where the channel stands.
-  const int line = findLine(fileText, stop.stopOffset - 1, text);
-  message +=
-      stop.integerTarget ? " is not an integer" : " " + describeUnconvertedReal(stop.failedValue);
-  return message + "; line " + std::to_string(line) + ": \"" + text + "\"";
-}
-
-// Reads the records of one pass over the file's text, from its first record.
-class RecordReader {
- public:
-  explicit RecordReader(FileText& file) : file_(file) {
-    channel_.source = &file_.text();  // records come from the text, never from the file
-    (void)openExisting(channel_, kDataChannel, "");
-  }
-  ~RecordReader() { (void)closeChannel(channel_); }
-  RecordReader(const RecordReader&) = delete;
-  RecordReader& operator=(const RecordReader&) = delete;
-
-  // Reads one record into `targets`. Returns true when every target got a value; otherwise
-  // `stop` says where and why the read stopped.
-  bool read(std::span<const FreeTarget> targets, const RecordName& record, ReadStop& stop) {
-    const int count = static_cast<int>(targets.size());
-    std::vector<FreeTarget> flagged(targets.begin(), targets.end());
-    const std::unique_ptr<bool[]> given = std::make_unique<bool[]>(targets.size());
-    for (int i = 0; i < count; ++i) flagged[i].given = &given[i];
-    stop = ReadStop();
-    stop.record = record;
-    stop.recordStart = channel_.position;
-    const int64_t recordsBefore = channel_.recordsRead;
-    // A read that reaches the end of the text is read again once the file gives a record
-    // more; only the file's own end (or failure) is the end.
-    for (;;) {
-      stop.status = readFreeFormat(channel_, flagged, &stop.failedValue);
-      if (stop.status != IoStatus::EndOfFile || !file_.more()) break;
-      channel_.position = stop.recordStart;
-      channel_.recordsRead = recordsBefore;
-    }
-    stop.stopOffset = channel_.position;
-    // A line too long to be a record ends the read with a reason in words.
-    stop.cut = stop.status == IoStatus::Error && !channel_.error.reason.empty();
-    stop.valueCount = count;
-    // The read stopped at the first target of the run of unfilled targets at the end; after a
-    // read that returned Ok, the first unfilled target is one that got a null value.
-    int stoppedAt = count;
-    while (stoppedAt > 0 && !given[stoppedAt - 1]) --stoppedAt;
-    if (stop.status == IoStatus::Ok) {
-      stoppedAt = 0;
-      while (stoppedAt < count && given[stoppedAt]) ++stoppedAt;
-      if (stoppedAt == count) return true;
-    }
-    stop.valuesRead = stoppedAt;
-    stop.integerTarget = stoppedAt < count && targets[stoppedAt].integer != nullptr;
-    return false;
-  }
-
-  // The message for a stop of this reader: a file that could not be read says so.
-  std::string describe(const ReadStop& stop) const {
-    if (stop.status == IoStatus::EndOfFile && !file_.failure().empty()) {
-      std::string line;
-      return "cannot be read after line " +
-             std::to_string(findLine(file_.text(), stop.stopOffset, line) - 1) + ": " +
-             file_.failure();
-    }
-    return describeStop(file_.text(), stop);
-  }
-
- private:
-  FileText& file_;
-  FileChannel channel_;
-};
-
-// Whether the file simply has no value left where a record would begin.
-bool endsBefore(const ReadStop& stop) {
-  return stop.status == IoStatus::EndOfFile && stop.valuesRead == 0;
-}
-
+// The header's values in the layout's order, each the member that holds its kind.
 std::vector<FreeTarget> headerTargets(HeaderRecord& header) {
   std::vector<FreeTarget> targets;
-  for (double& value : header.reals) targets.push_back({.real = &value});
-  for (int& value : header.ones) targets.push_back({.integer = &value});
-  targets.push_back({.integer = &header.bodyCount});
-  for (double& value : header.fractions) targets.push_back({.real = &value});
-  targets.push_back({.integer = &header.cubeRootCount});
+  size_t one = 0;
+  size_t fraction = 0;
+  for (int position = 1; position <= kHeaderValueCount; ++position) {
+    switch (headerValue(position).what) {
+      case DataValue::IntegerOne:
+        targets.push_back({.integer = &header.ones[one++]});
+        break;
+      case DataValue::BodyCount:
+        targets.push_back({.integer = &header.bodyCount});
+        break;
+      case DataValue::HeaderOne:
+      case DataValue::HeaderHalf:
+      case DataValue::HeaderQuarter:
+        targets.push_back({.real = &header.fractions[fraction++]});
+        break;
+      case DataValue::CubeRootCount:
+        targets.push_back({.integer = &header.cubeRootCount});
+        break;
+      default:  // the reals before the first integer
+        targets.push_back({.real = &header.reals[position - 1]});
+        break;
+    }
+  }
   return targets;
 }
 
@@ -305,18 +67,40 @@ std::vector<FreeTarget> bodyTargets(BodyRecord& body) {
   return targets;
 }
 
+// The trailer's values in the layout's order.
 std::vector<FreeTarget> trailerTargets(TrailerRecord& trailer) {
-  std::vector<FreeTarget> targets{{.integer = &trailer.trailerParameter},
-                                  {.integer = &trailer.bodyCount},
-                                  {.real = &trailer.massUnit},
-                                  {.real = &trailer.lengthUnit},
-                                  {.real = &trailer.velocityScale}};
-  for (int& value : trailer.zeros) targets.push_back({.integer = &value});
+  std::vector<FreeTarget> targets;
+  size_t zero = 0;
+  for (int position = 1; position <= kTrailerValueCount; ++position) {
+    switch (trailerValue(position).what) {
+      case DataValue::TrailerParameter:
+        targets.push_back({.integer = &trailer.trailerParameter});
+        break;
+      case DataValue::BodyCount:
+        targets.push_back({.integer = &trailer.bodyCount});
+        break;
+      case DataValue::MassUnit:
+        targets.push_back({.real = &trailer.massUnit});
+        break;
+      case DataValue::LengthUnit:
+        targets.push_back({.real = &trailer.lengthUnit});
+        break;
+      case DataValue::VelocityScale:
+        targets.push_back({.real = &trailer.velocityScale});
+        break;
+      default:  // the integer zeros
+        targets.push_back({.integer = &trailer.zeros[zero++]});
+        break;
+    }
+  }
   return targets;
 }
 
-// Positions (1-based) of the trailer's integers.
-bool isTrailerIntegerPosition(int position) { return position <= 2 || position >= 6; }
+// The value of the target at 1-based `position`.
+double numberAt(std::span<const FreeTarget> targets, int position) {
+  const FreeTarget& target = targets[position - 1];
+  return target.integer != nullptr ? *target.integer : *target.real;
+}
 
 bool holdsInteger(double value) {
   return std::isfinite(value) && value == std::trunc(value) &&
@@ -327,28 +111,31 @@ bool holdsInteger(double value) {
 // or 0.
 int firstNonInteger(const BodyRecord& record) {
   for (int position = 1; position <= kTrailerValueCount; ++position) {
-    if (isTrailerIntegerPosition(position) && !holdsInteger(record[position - 1])) {
+    if (trailerValue(position).type == ValueType::Integer && !holdsInteger(record[position - 1])) {
       return position;
     }
   }
   return 0;
 }
 
+// A trailer from a record read as 15 reals. REQUIRES: firstNonInteger(record) == 0.
 TrailerRecord toTrailer(const BodyRecord& record) {
   TrailerRecord trailer;
-  trailer.trailerParameter = static_cast<int>(record[0]);
-  trailer.bodyCount = static_cast<int>(record[1]);
-  trailer.massUnit = record[2];
-  trailer.lengthUnit = record[3];
-  trailer.velocityScale = record[4];
-  for (int i = 0; i < 10; ++i) trailer.zeros[i] = static_cast<int>(record[5 + i]);
+  const std::vector<FreeTarget> targets = trailerTargets(trailer);
+  for (int n = 0; n < kTrailerValueCount; ++n) {
+    if (targets[n].integer != nullptr) {
+      *targets[n].integer = static_cast<int>(record[n]);
+    } else {
+      *targets[n].real = record[n];
+    }
+  }
   return trailer;
 }
 
 // The typed read, after the header: the announced body records, the trailer, then the end of
 // the file. Returns "" or the message of the first failure.
 std::string readAsAnnounced(RecordReader& reader, InitialData& data) {
-  ReadStop stop;
+  DataReadStop stop;
   data.bodies.clear();
   for (int body = 1; body <= data.header.bodyCount; ++body) {
     BodyRecord record;
@@ -385,14 +172,24 @@ std::vector<Body> toBodies(const InitialData& data) {
   return bodies;
 }
 
-std::string describeHeaderValue(int position) { return kHeaderNames[position - 1]; }
-std::string describeBodyValue(int position) { return kBodyNames[position - 1]; }
-std::string describeTrailerValue(int position) { return kTrailerNames[position - 1]; }
+double headerNumber(const HeaderRecord& header, int position) {
+  HeaderRecord copy = header;
+  return numberAt(headerTargets(copy), position);
+}
+
+double trailerNumber(const TrailerRecord& trailer, int position) {
+  TrailerRecord copy = trailer;
+  return numberAt(trailerTargets(copy), position);
+}
+
+std::string describeHeaderValue(int position) { return headerValue(position).meaning; }
+std::string describeBodyValue(int position) { return bodyValue(position).meaning; }
+std::string describeTrailerValue(int position) { return trailerValue(position).meaning; }
 
 std::string readInitialData(const std::string& path, InitialData& data) {
   FileText file;
   if (std::string message = file.open(path); !message.empty()) return message;
-  ReadStop stop;
+  DataReadStop stop;
   const std::vector<FreeTarget> header = headerTargets(data.header);
   std::string typedFailure;
   {
@@ -401,7 +198,8 @@ std::string readInitialData(const std::string& path, InitialData& data) {
     // No run writes more bodies: a larger count is no initial-data file, and would only make
     // the check read and compare bodies at length.
     if (data.header.bodyCount > kMaxBodies) {
-      return describeRecord({RecordKind::Header, 1}) + ", value 20 (" + describeHeaderValue(20) +
+      return describeRecord({RecordKind::Header, 1}) + ", value " +
+             std::to_string(kHeaderBodyCountAt) + " (" + describeHeaderValue(kHeaderBodyCountAt) +
              ") is " + std::to_string(data.header.bodyCount) + ": no run writes more than " +
              std::to_string(kMaxBodies) + " bodies (" + std::to_string(kMaxOrbiters) +
              " orbiting bodies and the central body)";

@@ -5,32 +5,36 @@
 #include <vector>
 
 #include "check/physics.h"
+#include "frame/initial_data_layout.h"
 
 // The initial-data file as read back with the program's own free-format reader: one header
-// record of 24 values, one record of 15 values per body, one trailer record of 15 values.
+// record of 24 values, one record of 15 values per body, one trailer record of 15 values, as
+// frame/initial_data_layout.h describes them.
 
-constexpr int kHeaderValueCount = 24;
-constexpr int kBodyValueCount = 15;
-constexpr int kTrailerValueCount = 15;
-
+// The header's values by kind, each in the layout's order.
 struct HeaderRecord {
-  std::array<double, 17> reals{};     // values 1-17: 0, largest mass, 0, 0, momentum (5-7),
-                                      // angular momentum (8-10), 0 six times, header parameter
+  std::array<double, 17> reals{};     // values 1-17, the reals before the first integer:
+                                      // 0, largest mass, 0, 0, momentum (5-7), angular
+                                      // momentum (8-10), 0 six times, header parameter
   std::array<int, 2> ones{};          // values 18, 19: 1 and 1
   int bodyCount = 0;                  // value 20
   std::array<double, 3> fractions{};  // values 21-23: 1.0, 0.5, 0.25
   int cubeRootCount = 0;              // value 24
 };
 
-// Value positions (0-based) inside HeaderRecord::reals and a body record.
-constexpr int kHeaderLargestMass = 1;
-constexpr int kHeaderMomentum = 4;
-constexpr int kHeaderAngularMomentum = 7;
-constexpr int kHeaderParameter = 16;
-constexpr int kBodyMass = 0;
-constexpr int kBodyPosition = 1;
-constexpr int kBodyVelocity = 4;
-constexpr int kBodyRadius = 13;
+// Value positions (0-based) inside HeaderRecord::reals and a body record, from the layout.
+constexpr int kHeaderLargestMass = valueAt(kHeaderLayout, DataValue::LargestMass) - 1;
+constexpr int kHeaderMomentum = valueAt(kHeaderLayout, DataValue::Momentum) - 1;
+constexpr int kHeaderAngularMomentum = valueAt(kHeaderLayout, DataValue::AngularMomentum) - 1;
+constexpr int kHeaderParameter = valueAt(kHeaderLayout, DataValue::HeaderParameter) - 1;
+constexpr int kBodyMass = valueAt(kBodyLayout, DataValue::Mass) - 1;
+constexpr int kBodyPosition = valueAt(kBodyLayout, DataValue::Position) - 1;
+constexpr int kBodyVelocity = valueAt(kBodyLayout, DataValue::Velocity) - 1;
+constexpr int kBodyRadius = valueAt(kBodyLayout, DataValue::Radius) - 1;
+// 1-based positions of the counts, for messages.
+constexpr int kHeaderBodyCountAt = valueAt(kHeaderLayout, DataValue::BodyCount);
+constexpr int kHeaderCubeRootCountAt = valueAt(kHeaderLayout, DataValue::CubeRootCount);
+constexpr int kTrailerBodyCountAt = valueAt(kTrailerLayout, DataValue::BodyCount);
 
 using BodyRecord = std::array<double, kBodyValueCount>;
 
@@ -48,6 +52,11 @@ struct InitialData {
   std::vector<BodyRecord> bodies;  // one per body record, the central body first
   TrailerRecord trailer;
 };
+
+// The value at 1-based `position` of the header or trailer, an integer as a double.
+// REQUIRES: 1 <= position <= the record's size.
+double headerNumber(const HeaderRecord& header, int position);
+double trailerNumber(const TrailerRecord& trailer, int position);
 
 // The bodies of the body records: mass, position, velocity and radius.
 std::vector<Body> toBodies(const InitialData& data);

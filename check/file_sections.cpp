@@ -36,63 +36,65 @@ Findings checkFileStructure(const SectionInput& input) {
   const TrailerRecord& trailer = data.trailer;
   found.line("read back", "header, " + std::to_string(bodyCount) +
                               " body records and trailer, as free-format records");
-  found.line("number of bodies", std::to_string(bodyCount) + " body records; header value 20: " +
-                                     std::to_string(header.bodyCount) +
-                                     ", trailer value 2: " + std::to_string(trailer.bodyCount));
+  found.line("number of bodies", std::to_string(bodyCount) + " body records; header value " +
+                                     std::to_string(kHeaderBodyCountAt) + ": " +
+                                     std::to_string(header.bodyCount) + ", trailer value " +
+                                     std::to_string(kTrailerBodyCountAt) + ": " +
+                                     std::to_string(trailer.bodyCount));
   if (header.bodyCount != bodyCount) {
-    found.problem("the header gives " + std::to_string(header.bodyCount) +
-                  " bodies (value 20) but the file holds " + std::to_string(bodyCount) +
-                  " body records");
+    found.problem("the header gives " + std::to_string(header.bodyCount) + " bodies (value " +
+                  std::to_string(kHeaderBodyCountAt) + ") but the file holds " +
+                  std::to_string(bodyCount) + " body records");
   }
   if (trailer.bodyCount != bodyCount) {
-    found.problem("the trailer gives " + std::to_string(trailer.bodyCount) +
-                  " bodies (value 2) but the file holds " + std::to_string(bodyCount) +
-                  " body records");
+    found.problem("the trailer gives " + std::to_string(trailer.bodyCount) + " bodies (value " +
+                  std::to_string(kTrailerBodyCountAt) + ") but the file holds " +
+                  std::to_string(bodyCount) + " body records");
   }
   if (bodyCount == 0) found.problem("the file holds no body record");
 
   // nearest integer to the cube root of bodyCount + 1, the root a real power
   const double root = std::pow(static_cast<double>(bodyCount + 1), kOneThird);
   const int cubeRootCount = static_cast<int>(root + 0.5);
-  found.line("cube-root count", std::to_string(header.cubeRootCount) +
-                                    " (value 24; the nearest integer to the cube root of " +
+  found.line("cube-root count", std::to_string(header.cubeRootCount) + " (value " +
+                                    std::to_string(kHeaderCubeRootCountAt) +
+                                    "; the nearest integer to the cube root of " +
                                     std::to_string(bodyCount + 1) + " is " +
                                     std::to_string(cubeRootCount) + ")");
   if (header.cubeRootCount != cubeRootCount) {
-    found.problem("the cube-root count (header value 24) is " +
-                  std::to_string(header.cubeRootCount) + ", not " + std::to_string(cubeRootCount));
+    found.problem("the cube-root count (header value " + std::to_string(kHeaderCubeRootCountAt) +
+                  ") is " + std::to_string(header.cubeRootCount) + ", not " +
+                  std::to_string(cubeRootCount));
   }
 
+  // The values a run writes alike in every file, as the layout marks them.
   ProblemGroup fixed;
-  auto expectReal = [&](std::string where, double value, double expected) {
-    if (value != expected) {
+  auto expectFixed = [&](std::string where, const LayoutValue& v, double value) {
+    if (value == v.fixedValue) return;
+    if (v.type == ValueType::Integer) {
+      fixed.add(where + " is " + std::to_string(static_cast<int>(value)) + ", a run writes " +
+                std::to_string(static_cast<int>(v.fixedValue)));
+    } else {
       fixed.add(where + " is " + formatGeneral(value, 17) + ", a run writes " +
-                formatGeneral(expected, 17));
+                formatGeneral(v.fixedValue, 17));
     }
   };
-  for (int position : {1, 3, 4, 11, 12, 13, 14, 15, 16}) {
-    expectReal("header value " + std::to_string(position), header.reals[position - 1], 0.0);
+  for (int position = 1; position <= kHeaderValueCount; ++position) {
+    if (!headerValue(position).fixed) continue;
+    expectFixed("header value " + std::to_string(position), headerValue(position),
+                headerNumber(header, position));
   }
-  for (int i = 0; i < 2; ++i) {
-    if (header.ones[i] != 1) {
-      fixed.add("header value " + std::to_string(18 + i) + " is " + std::to_string(header.ones[i]) +
-                ", a run writes 1");
-    }
-  }
-  const double fractions[3] = {1.0, 0.5, 0.25};
-  for (int i = 0; i < 3; ++i) {
-    expectReal("header value " + std::to_string(21 + i), header.fractions[i], fractions[i]);
-  }
-  for (int i = 0; i < 10; ++i) {
-    if (trailer.zeros[i] != 0) {
-      fixed.add("trailer value " + std::to_string(6 + i) + " is " +
-                std::to_string(trailer.zeros[i]) + ", a run writes 0");
-    }
+  for (int position = 1; position <= kTrailerValueCount; ++position) {
+    if (!trailerValue(position).fixed) continue;
+    expectFixed("trailer value " + std::to_string(position), trailerValue(position),
+                trailerNumber(trailer, position));
   }
   for (int body = 1; body <= bodyCount; ++body) {
     const BodyRecord& record = data.bodies[body - 1];
-    for (int position : {8, 9, 10, 11, 12, 13, 15}) {
-      expectReal(bodyName(body) + " value " + std::to_string(position), record[position - 1], 0.0);
+    for (int position = 1; position <= kBodyValueCount; ++position) {
+      if (!bodyValue(position).fixed) continue;
+      expectFixed(bodyName(body) + " value " + std::to_string(position), bodyValue(position),
+                  record[position - 1]);
     }
   }
   found.line("fixed values", fixed.empty() ? "as a run writes them" : "NOT as a run writes them");
@@ -209,11 +211,12 @@ Findings checkMasses(const SectionInput& input, DensityFacts& density) {
   for (const Body& body : bodies) largest = std::max(largest, body.mass);
   const double headerLargest = input.data->header.reals[kHeaderLargestMass];
   found.line(
-      "largest mass (header 2)",
+      "largest mass (header " + std::to_string(kHeaderLargestMass + 1) + ")",
       formatGeneral(headerLargest, 16) +
           (headerLargest == largest ? ", the largest body mass" : ", NOT the largest body mass"));
   if (headerLargest != largest) {
-    found.problem("the largest mass in the header (value 2) is " +
+    found.problem("the largest mass in the header (value " +
+                  std::to_string(kHeaderLargestMass + 1) + ") is " +
                   formatGeneral(headerLargest, 17) + ", the bodies' largest is " +
                   formatGeneral(largest, 17));
   }

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "check/physics.h"
+
 // The gravitational N-body equations, every pair, no softening, integrated by Boost.Odeint's
 // adaptive Runge-Kutta-Fehlberg 7(8) method, one controlled step at a time, so that the caller
 // can look at every step (close passes between its ends, energy) and land on the times it
@@ -14,6 +16,15 @@
 // The error control holds each component's local error below
 // tolerance (1 + |value| + step |derivative|), so the units should make positions and
 // velocities of order 1.
+
+// Body `body`'s position and velocity (0-based) in a state of `bodies` bodies.
+inline Vector positionOf(std::span<const double> state, int body) {
+  return {state[3 * body], state[3 * body + 1], state[3 * body + 2]};
+}
+inline Vector velocityOf(std::span<const double> state, int bodies, int body) {
+  const size_t at = 3 * static_cast<size_t>(bodies + body);
+  return {state[at], state[at + 1], state[at + 2]};
+}
 
 // The one-sided limit of a step in the unit of time below which the integration gives up: a
 // step this small means that two bodies have met (their pull grows without bound).

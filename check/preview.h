@@ -50,12 +50,15 @@ struct PreviewResult {
   std::string text;         // the summary's section
   double periodsDone = 0.0;  // how far the integration went, in periods
   bool stopped = false;      // ended early: a collision, or a step that vanished
+  std::string stopReason;    // why, when stopped
+  double lengthScale = 0.0;  // a, the integration's unit of length, in the file's unit
   // The integration's own error: the largest relative change of the total energy and of the
   // total angular momentum over its steps; with a single body of mass, the largest over the
   // bodies without mass of their energy and angular momentum per unit mass.
   double energyError = 0.0;
   double angularMomentumError = 0.0;
   bool perParticle = false;  // the errors are those of the bodies without mass
+  int centralBody = 0;       // when perParticle: the body with mass (1 the first body)
   long encounters = 0;        // passes of two orbiting bodies within their mutual Hill radius
   // The first close encounter (valid when encounters > 0): the deepest, against its Hill
   // radius, of the passes within Hill radii while the first pair to pass within one is inside
@@ -74,7 +77,7 @@ struct PreviewResult {
   std::vector<double> sampleTimes;          // in periods: every whole period, and the end
   std::vector<std::vector<double>> drift;   // [body - 2][sample], in a
   std::vector<int> leaving;                 // bodies unbound and moving away at the end
-  std::vector<Body> finalBodies;            // the bodies at the end, in the file's units
+  std::vector<Body> finalBodies;            // every body at the end, in the file's units
   std::vector<std::vector<Vector>> paths;   // per body, positions in the file's units
 };
 
