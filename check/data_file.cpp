@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kDataChannel = 5;
 // Longest part of a line quoted in a message.
 constexpr size_t kQuoteLength = 80;
 
@@ -103,7 +102,7 @@ struct ReadStop {
 int findLine(const std::string& path, int64_t offset, std::string& text) {
   FileChannel channel;
   text.clear();
-  if (openExisting(channel, kDataChannel, path) != IoStatus::Ok) return 0;
+  if (openExisting(channel, path) != IoStatus::Ok) return 0;
   int number = 1;
   std::string line;
   while (readRecord(channel, line) == IoStatus::Ok) {
@@ -164,7 +163,7 @@ class RecordReader {
 
   // Opens the file; returns "" or the reason it cannot be opened.
   std::string open() {
-    if (openExisting(channel_, kDataChannel, path_) != IoStatus::Ok) {
+    if (openExisting(channel_, path_) != IoStatus::Ok) {
       return std::string("cannot be opened: ") + std::strerror(channel_.error.errorNumber);
     }
     return "";

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kParameterChannel = 1;
-
 std::string trimBlanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return "";
@@ -20,7 +18,7 @@ std::string trimBlanks(std::string_view text) {
 
 std::string readParameterFile(const std::string& path, ParameterValues& values) {
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, path) != IoStatus::Ok) {
+  if (openExisting(channel, path) != IoStatus::Ok) {
     return "cannot be opened: " + describeIoReason(closeChannel(channel));
   }
   const ParameterFileReport report = readParameterRecords(channel, values);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kInitialDataChannel = 5;
 constexpr int kTrailerZeroCount = 10;
 
 // 24 items: 17 reals (zero, largest mass, two zeros, momentum, angular momentum, six zeros,
@@ -86,7 +85,7 @@ void computeInitialDataValues(RunState& run) {
 
 IoError writeInitialData(const RunState& run, std::string_view name) {
   FileChannel channel;
-  if (openForOutput(channel, kInitialDataChannel, name) == IoStatus::Ok) {
+  if (openForOutput(channel, name) == IoStatus::Ok) {
     // One statement object for every record, so that the body records, which repeat the mass
     // and radius of the orbiting bodies, convert each repeated value once.
     FreeFormatRecord record(channel);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kReportChannel = 3;
-
 // One row of the coordinate table: the slot number and a position or velocity,
 // e.g. slot 3 at (1.0, -0.5, 0.0) -> "   3  .100000D+01 -.500000D+00  .000000D+00".
 void writeTableRow(FileChannel& channel, int slot, const Vec3& v) {
@@ -50,8 +48,7 @@ std::string_view nameOf(const Name12& field) { return {field.data(), field.size(
 IoError writeReport(const RunState& run) {
   FileChannel channel;
   const std::string_view name = nameOf(run.reportFileName);
-  if (openForOutput(channel, kReportChannel, name.substr(0, name.find_last_not_of(' ') + 1)) !=
-      IoStatus::Ok) {
+  if (openForOutput(channel, name.substr(0, name.find_last_not_of(' ') + 1)) != IoStatus::Ok) {
     return closeChannel(channel);
   }
 

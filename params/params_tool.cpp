@@ -20,7 +20,6 @@
 namespace {
 
 constexpr const char* kProgram = "kelvara4-params";
-constexpr int kParameterChannel = 1;
 constexpr std::string_view kShippedExample = "examples/default/Kelvara4.dat";
 
 struct Options {
@@ -78,7 +77,7 @@ std::string parameterNames() {
 bool loadBase(const Options& options, Base& base, ToolOutput& output) {
   if (!options.hasBase) return true;
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, options.basePath) != IoStatus::Ok) {
+  if (openExisting(channel, options.basePath) != IoStatus::Ok) {
     addError(output, kStatusRefused, describeIoError(closeChannel(channel)));
     return false;
   }
@@ -253,7 +252,7 @@ ToolOutput writeParameters(const Options& options) {
 ToolOutput explainFile(const std::string& path, bool strict) {
   ToolOutput output;
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, path) != IoStatus::Ok) {
+  if (openExisting(channel, path) != IoStatus::Ok) {
     addError(output, kStatusRefused, describeIoError(closeChannel(channel)));
     return output;
   }

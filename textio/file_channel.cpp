@@ -34,8 +34,7 @@ void flushOutput(FileChannel& channel) {
   channel.outLength = 0;
 }
 
-void connect(FileChannel& channel, int number, std::string_view name) {
-  channel.number = number;
+void connect(FileChannel& channel, std::string_view name) {
   channel.name = std::string(name);
   channel.position = 0;
   channel.recordsRead = 0;
@@ -98,9 +97,9 @@ IoStatus readFromSource(FileChannel& channel, std::string& record) {
 
 }  // namespace
 
-IoStatus openExisting(FileChannel& channel, int number, std::string_view name) {
+IoStatus openExisting(FileChannel& channel, std::string_view name) {
   assert(channel.inputFd < 0 && channel.output.fd < 0);
-  connect(channel, number, name);
+  connect(channel, name);
   if (channel.source != nullptr) return IoStatus::Ok;
   // A name holding a character of code 0 cannot be handed to the system whole: refuse it
   // rather than open the file its first characters name.
@@ -117,9 +116,9 @@ IoStatus openExisting(FileChannel& channel, int number, std::string_view name) {
   return IoStatus::Ok;
 }
 
-IoStatus openForOutput(FileChannel& channel, int number, std::string_view name) {
+IoStatus openForOutput(FileChannel& channel, std::string_view name) {
   assert(channel.inputFd < 0 && channel.output.fd < 0);
-  connect(channel, number, name);
+  connect(channel, name);
   if (channel.capture != nullptr) return IoStatus::Ok;
   channel.output = openOutputFile(channel.name, channel.error);
   return channel.output.fd >= 0 ? IoStatus::Ok : IoStatus::Error;

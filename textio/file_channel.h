@@ -13,17 +13,16 @@
 // make a read go on without end.
 constexpr int kMaxRecordLength = 1 << 20;
 
-// A numbered connection to one file (channels 1, 3 and 5) or to the console (number 0).
-// Records are lines: on output the characters and CR LF; on input a line feed ends a record,
-// a CR before it is not data, and a last line without a line feed is still a record. Bytes
-// are read and written as they stand, with no translation.
+// A connection to one file or to the console. Records are lines: on output the characters and
+// CR LF; on input a line feed ends a record, a CR before it is not data, and a last line
+// without a line feed is still a record. Bytes are read and written as they stand, with no
+// translation.
 //
 // A file is opened either for input (read-only) or for output (see output_file.h: written
 // beside its name and renamed over it when the run commits its outputs). The first failure
 // of an operation on the channel is kept in `error`; later writes do nothing, and
 // closeChannel returns it, so that the caller decides once what the failure means.
 struct FileChannel {
-  int number = 0;        // 1, 3 or 5; 0 for the console
   std::string name;      // the file name as opened
   bool console = false;  // the console channel: records go to standard output
   OutputFile output;     // the file written, when opened for output
@@ -53,11 +52,11 @@ struct FileChannel {
 // Opens an existing file for reading only (a named pipe waits, as pipes do, for a program to
 // write into it). REQUIRES: the channel is closed. Returns Ok, or Error with `channel.error`
 // telling why (a missing file, no permission, a directory).
-[[nodiscard]] IoStatus openExisting(FileChannel& channel, int number, std::string_view name);
+[[nodiscard]] IoStatus openExisting(FileChannel& channel, std::string_view name);
 
 // Opens a file for output as openOutputFile does. REQUIRES: the channel is closed. Returns Ok,
 // or Error with `channel.error` telling why.
-[[nodiscard]] IoStatus openForOutput(FileChannel& channel, int number, std::string_view name);
+[[nodiscard]] IoStatus openForOutput(FileChannel& channel, std::string_view name);
 
 // Reads the next record into `record` (its line feed and a CR before it removed). Returns Ok,
 // EndOfFile after the last record, or Error with `channel.error` telling why (the file cannot

@@ -27,7 +27,7 @@ std::vector<std::string> readAll(FileChannel& channel) {
 // Writes `records` to `path` through an output channel and puts the file in place.
 void writeRecords(const std::string& path, const std::vector<std::string>& records) {
   FileChannel channel;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, 5, path));
+  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, path));
   for (const std::string& record : records) writeRecord(channel, record);
   ASSERT_FALSE(closeChannel(channel).failed());
   ASSERT_FALSE(commitOutputs().failed());
@@ -61,7 +61,7 @@ TEST(FileChannel, WritesRecordsOfEveryLengthWholeAndInOrder) {
   EXPECT_TRUE(expected == readFile(path));
 
   FileChannel in;
-  ASSERT_EQ(IoStatus::Ok, openExisting(in, 1, path));
+  ASSERT_EQ(IoStatus::Ok, openExisting(in, path));
   EXPECT_TRUE(records == readAll(in));
   EXPECT_FALSE(closeChannel(in).failed());
 }
@@ -84,7 +84,7 @@ TEST(FileChannel, ReadsLineFeedAndCrLfFilesAlike) {
     const std::string path = dir.file("in.dat");
     writeFile(path, c.bytes);
     FileChannel file;
-    ASSERT_EQ(IoStatus::Ok, openExisting(file, 1, path));
+    ASSERT_EQ(IoStatus::Ok, openExisting(file, path));
     EXPECT_EQ(expected, readAll(file));
     EXPECT_FALSE(closeChannel(file).failed());
 
@@ -102,7 +102,7 @@ TEST(FileChannel, CrLfSplitAcrossTwoReadsEndsTheRecord) {
   const std::string path = dir.file("in.dat");
   writeFile(path, first + "\r\nnext\r\n");
   FileChannel file;
-  ASSERT_EQ(IoStatus::Ok, openExisting(file, 1, path));
+  ASSERT_EQ(IoStatus::Ok, openExisting(file, path));
   EXPECT_EQ((std::vector<std::string>{first, "next"}), readAll(file));
   EXPECT_FALSE(closeChannel(file).failed());
 }
@@ -134,7 +134,7 @@ TEST(FileChannel, LineLongerThanARecordEndsTheReadAtOnce) {
     const std::string path = dir.file("long.dat");
     writeFile(path, "first\n" + std::string(c.length, 'x') + c.ending + "next\n");
     FileChannel channel;
-    ASSERT_EQ(IoStatus::Ok, openExisting(channel, 1, path));
+    ASSERT_EQ(IoStatus::Ok, openExisting(channel, path));
     std::string record;
     ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
     if (!c.tooLong) {
@@ -153,7 +153,7 @@ TEST(FileChannel, LineLongerThanARecordEndsTheReadAtOnce) {
 
   if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
   FileChannel endless;
-  ASSERT_EQ(IoStatus::Ok, openExisting(endless, 1, "/dev/zero"));
+  ASSERT_EQ(IoStatus::Ok, openExisting(endless, "/dev/zero"));
   std::string record;
   EXPECT_EQ(IoStatus::Error, readRecord(endless, record));
   EXPECT_LT(endless.inBuffer.capacity(), kMax);
@@ -179,7 +179,7 @@ TEST(FileChannel, OpensInputsForReadingOnly) {
     {
       UnprivilegedScope unprivileged;
       if (!UnprivilegedScope::bound()) GTEST_SKIP() << "no unprivileged user to bind permissions";
-      opened = openExisting(channel, 1, path);
+      opened = openExisting(channel, path);
     }
     if (c.refusal == nullptr) {
       ASSERT_EQ(IoStatus::Ok, opened);
@@ -207,7 +207,7 @@ TEST(FileChannel, InputThatCannotBeOpenedGivesItsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     FileChannel channel;
-    EXPECT_EQ(IoStatus::Error, openExisting(channel, 1, c.path));
+    EXPECT_EQ(IoStatus::Error, openExisting(channel, c.path));
     EXPECT_EQ("cannot open file '" + c.path + "': " + c.reason,
               describeIoError(closeChannel(channel)));
   }
@@ -218,7 +218,7 @@ TEST(FileChannel, KeepsTheFirstFailureAndWritesNothingAfterIt) {
   std::string captured;
   FileChannel channel;
   channel.capture = &captured;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, 5, "initial.dat"));
+  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, "initial.dat"));
   channel.failOnWrite = 2;
   writeRecord(channel, "first");
   writeRecord(channel, "second");
@@ -232,7 +232,7 @@ TEST(FileChannel, KeepsTheFirstFailureAndWritesNothingAfterIt) {
 TEST(FileChannel, FullDeviceFailsTheWrite) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   FileChannel channel;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, 5, "/dev/full"));
+  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, "/dev/full"));
   writeRecord(channel, " 1");
   EXPECT_EQ("cannot write file '/dev/full': No space left on device",
             describeIoError(closeChannel(channel)));

@@ -38,7 +38,6 @@ void checkRead(const ReadCase& c) {
   SCOPED_TRACE(testing::Message() << "source \"" << c.source << "\" into " << c.kinds);
   const std::string source = c.source;
   FileChannel channel;
-  channel.number = 1;
   channel.source = &source;
   const std::string kinds = c.kinds;
   std::vector<int> integers(kinds.size(), -1);
@@ -131,7 +130,6 @@ TEST(ReadFreeFormat, ConvertsValuesBetweenSeparators) {
 TEST(ReadFreeFormat, StartsEachReadAtTheRecordAfterTheLastValue) {
   const std::string source = "1 2 3\n4\n/ 5\n6,\n";
   FileChannel channel;
-  channel.number = 1;
   channel.source = &source;
   double value = -1.0;
   const FreeTarget target[] = {{nullptr, &value}};
@@ -151,7 +149,6 @@ TEST(ReadFreeFormat, StartsEachReadAtTheRecordAfterTheLastValue) {
 TEST(ReadFreeFormat, FailsOnALineLongerThanARecord) {
   const std::string source = "0.25" + std::string(kMaxRecordLength, ' ') + "\n";
   FileChannel channel;
-  channel.number = 1;
   channel.source = &source;
   double value = -1.0;
   const FreeTarget target[] = {{nullptr, &value}};
@@ -191,7 +188,6 @@ TEST(ReadFreeFormat, TellsNullValuesFromEveryValueTheWriterProduces) {
     SCOPED_TRACE(written);
     const std::string source = ",\r\n" + written;
     FileChannel channel;
-    channel.number = 1;
     channel.source = &source;
     const bool isInteger = c.item.kind == Item::Kind::Integer;
     int integers[2] = {7, 7};
@@ -231,7 +227,6 @@ TEST(ReadFreeFormat, MarksOnlyTheTargetsThatGotAValue) {
     SCOPED_TRACE(c.source);
     const std::string source = c.source;
     FileChannel channel;
-    channel.number = 1;
     channel.source = &source;
     double values[3] = {};
     bool given[3] = {true, true, true};

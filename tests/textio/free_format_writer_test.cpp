@@ -262,7 +262,6 @@ TEST(FreeFormatRecord, BreaksReadErrorShapedRecordIntoFiveLines) {
 TEST(FreeFormatRecord, StartsAfreshAfterFinishRecord) {
   std::string captured;
   FileChannel channel;
-  channel.number = 3;
   channel.capture = &captured;
   FreeFormatRecord record(channel);
   record.addText("abc");

@@ -26,7 +26,6 @@ inline Item textItem(std::string text) { return {Item::Kind::Text, 0, 0.0, std::
 inline std::string writeStatement(const std::vector<Item>& items) {
   std::string captured;
   FileChannel channel;
-  channel.number = 5;
   channel.capture = &captured;
   FreeFormatRecord record(channel);
   for (const Item& item : items) {
