@@ -86,21 +86,11 @@ IoStatus finishRecord(FileChannel& channel, const LineScan& scan, std::string& r
   return IoStatus::Ok;
 }
 
-IoStatus readFromSource(FileChannel& channel, std::string& record) {
-  const std::string& text = *channel.source;
-  const size_t at = std::min(static_cast<size_t>(channel.position), text.size());
-  LineScan scan;
-  scanLine(text.data() + at, text.size() - at, scan, record);
-  if (tooLong(scan)) return refuseLongRecord(channel);
-  return finishRecord(channel, scan, record);
-}
-
 }  // namespace
 
 IoStatus openExisting(FileChannel& channel, std::string_view name) {
   assert(channel.inputFd < 0 && channel.output.fd < 0);
   connect(channel, name);
-  if (channel.source != nullptr) return IoStatus::Ok;
   // A name holding a character of code 0 cannot be handed to the system whole: refuse it
   // rather than open the file its first characters name.
   if (channel.name.find('\0') != std::string::npos) {
@@ -119,7 +109,6 @@ IoStatus openExisting(FileChannel& channel, std::string_view name) {
 IoStatus openForOutput(FileChannel& channel, std::string_view name) {
   assert(channel.inputFd < 0 && channel.output.fd < 0);
   connect(channel, name);
-  if (channel.capture != nullptr) return IoStatus::Ok;
   channel.output = openOutputFile(channel.name, channel.error);
   return channel.output.fd >= 0 ? IoStatus::Ok : IoStatus::Error;
 }
@@ -127,7 +116,6 @@ IoStatus openForOutput(FileChannel& channel, std::string_view name) {
 IoStatus readRecord(FileChannel& channel, std::string& record) {
   record.clear();
   if (channel.error.failed()) return IoStatus::Error;
-  if (channel.source != nullptr) return readFromSource(channel, record);
   if (channel.inputFd < 0) {
     fail(channel, "read", EBADF);
     return IoStatus::Error;
@@ -159,18 +147,7 @@ IoStatus readRecord(FileChannel& channel, std::string& record) {
 }
 
 void writeRecord(FileChannel& channel, std::string_view characters) {
-  ++channel.writesDone;
   if (channel.error.failed()) return;
-  if (channel.failOnWrite > 0 && channel.writesDone == channel.failOnWrite) {
-    fail(channel, "write", ENOSPC);
-    return;
-  }
-  if (channel.capture != nullptr) {
-    channel.capture->append(characters);
-    channel.capture->append(kLineEnd);
-    channel.position += static_cast<int64_t>(characters.size() + kLineEnd.size());
-    return;
-  }
   if (channel.console) {
     showConsoleRecord(characters);
     return;

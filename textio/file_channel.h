@@ -37,16 +37,6 @@ struct FileChannel {
   std::string inBuffer;               // bytes read ahead from the file
   size_t inOffset = 0;                // first unread byte of inBuffer
   bool inAtEnd = false;               // the file has no bytes past inBuffer
-
-  // Test hook: when set, written records (characters and CR LF) are appended here instead of
-  // going to a file or the console.
-  std::string* capture = nullptr;
-  // Test hook: when set, records are read from this text instead of a file.
-  const std::string* source = nullptr;
-  // Test hook: when above 0, the write that would make this many writes fails as a write to
-  // a full disk would.
-  int failOnWrite = 0;
-  int writesDone = 0;  // writeRecord calls on this channel
 };
 
 // Opens an existing file for reading only (a named pipe waits, as pipes do, for a program to

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/test_files.h"
+#include "tests/textio/channel_test_support.h"
 #include "textio/output_file.h"
 
 namespace {
@@ -87,10 +88,6 @@ TEST(FileChannel, ReadsLineFeedAndCrLfFilesAlike) {
     ASSERT_EQ(IoStatus::Ok, openExisting(file, path));
     EXPECT_EQ(expected, readAll(file));
     EXPECT_FALSE(closeChannel(file).failed());
-
-    FileChannel text;
-    text.source = &c.bytes;
-    EXPECT_EQ(expected, readAll(text));
   }
 }
 
@@ -108,10 +105,8 @@ TEST(FileChannel, CrLfSplitAcrossTwoReadsEndsTheRecord) {
 }
 
 TEST(FileChannel, KeepsCarriageReturnInsideARecord) {
-  const std::string bytes = "x\ry\r\r\n";
-  FileChannel channel;
-  channel.source = &bytes;
-  EXPECT_EQ(std::vector<std::string>{"x\ry\r"}, readAll(channel));
+  channel_test::InputChannel input("x\ry\r\r\n");
+  EXPECT_EQ(std::vector<std::string>{"x\ry\r"}, readAll(input.channel()));
 }
 
 // A line longer than any record ends the read at once, so that an endless line (a device
@@ -213,20 +208,49 @@ TEST(FileChannel, InputThatCannotBeOpenedGivesItsReason) {
   }
 }
 
-// The first failure is kept: nothing is written after it, and the close returns it.
+// The first failure is kept: nothing is written after it, and the close returns it. The file
+// lies on a file system with room for the first record and a ballast file. Each record but
+// the last is longer than the output buffer, so that each reaches the file when the next is
+// written: the first fits, and the second finds the disk full. Then the ballast goes, so that
+// a write tried after the failure would find room.
 TEST(FileChannel, KeepsTheFirstFailureAndWritesNothingAfterIt) {
-  std::string captured;
-  FileChannel channel;
-  channel.capture = &captured;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, "initial.dat"));
-  channel.failOnWrite = 2;
-  writeRecord(channel, "first");
-  writeRecord(channel, "second");
-  writeRecord(channel, "third");
-  EXPECT_EQ("first\r\n", captured);
-  EXPECT_EQ("cannot write file 'initial.dat': No space left on device",
-            describeIoError(closeChannel(channel)));
-  EXPECT_FALSE(closeChannel(channel).failed());  // the failure was handed over
+  constexpr size_t kRoom = 64 * 1024;  // a whole number of pages
+  constexpr size_t kBallast = 8 * 1024;
+  const std::string first = "first" + std::string(kRoom - 7, '1');  // kRoom bytes with CR LF
+  const std::string second = "second" + std::string(kRoom, '2');
+  const std::string third = "third" + std::string(kRoom, '3');
+  const std::string fourth = "fourth";
+  TempDir dir;
+  const std::string small = dir.file("small");
+  ASSERT_EQ(0, ::mkdir(small.c_str(), 0700));
+  std::vector<std::string> results;
+  const auto body = [&] {
+    if (::chdir(small.c_str()) != 0) return std::vector<std::string>{"cannot enter"};
+    writeFile("ballast", std::string(kBallast, 'b'));
+    FileChannel channel;
+    if (openForOutput(channel, "initial.dat") != IoStatus::Ok) {
+      return std::vector<std::string>{describeIoError(closeChannel(channel))};
+    }
+    writeRecord(channel, first);
+    writeRecord(channel, second);
+    writeRecord(channel, third);  // hands the second to the file: the disk is full
+    std::filesystem::remove("ballast");
+    writeRecord(channel, fourth);
+    const std::string closed = describeIoError(closeChannel(channel));
+    const bool closedAgainFailed = closeChannel(channel).failed();
+    // What reached the disk waits in the output's temporary file, the directory's one file.
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) written += readFile(entry);
+    discardOutputs();
+    return std::vector<std::string>{closed, closedAgainFailed ? "failed" : "", written};
+  };
+  if (!channel_test::runOnSmallFileSystem(small, kRoom + kBallast, body, results)) {
+    GTEST_SKIP() << results[0];
+  }
+  ASSERT_EQ(3u, results.size()) << results[0];
+  EXPECT_TRUE(first + "\r\n" == results[2]) << results[2].size() << " bytes written";
+  EXPECT_EQ("cannot write file 'initial.dat': No space left on device", results[0]);
+  EXPECT_EQ("", results[1]);  // the failure was handed over
 }
 
 TEST(FileChannel, FullDeviceFailsTheWrite) {
