@@ -16,8 +16,6 @@ namespace {
 constexpr size_t kReadChunk = 4 * 1024;
 constexpr size_t kWriteChunk = 16 * 1024;
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 void fail(FileChannel& channel, const char* operation, int errorNumber, std::string reason = {}) {
   if (!channel.error.failed()) {
     channel.error = IoError{operation, channel.name, errorNumber, std::move(reason)};
