@@ -6,15 +6,9 @@
 #include "textio/blanks.h"
 #include "textio/file_channel.h"
 
-namespace {
-
-constexpr int kParameterChannel = 1;
-
-}  // namespace
-
 std::string readParameterFile(const std::string& path, ParameterValues& values) {
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, path) != IoStatus::Ok) {
+  if (openExisting(channel, path) != IoStatus::Ok) {
     return "cannot be opened: " + describeIoReason(closeChannel(channel));
   }
   const ParameterFileReport report = readParameterRecords(channel, values);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kDataChannel = 5;
 // Longest part of a line quoted in a message.
 constexpr size_t kQuoteLength = 80;
 
@@ -88,7 +87,7 @@ bool endsBefore(const DataReadStop& stop) {
 FileText::~FileText() { (void)closeChannel(file_); }
 
 std::string FileText::open(const std::string& path) {
-  if (openExisting(file_, kDataChannel, path) != IoStatus::Ok) {
+  if (openExisting(file_, path) != IoStatus::Ok) {
     return std::string("cannot be opened: ") + std::strerror(file_.error.errorNumber);
   }
   return "";
@@ -139,8 +138,7 @@ int findLine(const std::string& fileText, int64_t offset, std::string& text) {
 }
 
 RecordReader::RecordReader(FileText& file) : file_(file) {
-  channel_.source = &file_.text();  // records come from the text, never from the file
-  (void)openExisting(channel_, kDataChannel, "");
+  openText(channel_, file_.text());  // records come from the text, never from the file
 }
 
 RecordReader::~RecordReader() { (void)closeChannel(channel_); }

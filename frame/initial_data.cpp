@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kInitialDataChannel = 5;
 
 // The value of quantity `what` (component or slot `index`) for body `i` of the run. The
 // quantity is a template argument so that each value of a record compiles to one load: the
@@ -103,7 +102,7 @@ void computeInitialDataValues(RunState& run) {
 
 IoError writeInitialData(const RunState& run, std::string_view name) {
   FileChannel channel;
-  if (openForOutput(channel, kInitialDataChannel, name) == IoStatus::Ok) {
+  if (openForOutput(channel, name) == IoStatus::Ok) {
     // One statement object for every record, so that the body records, which repeat the mass
     // and radius of the orbiting bodies, convert each repeated value once.
     FreeFormatRecord record(channel);

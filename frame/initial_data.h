@@ -11,7 +11,7 @@
 // has run.
 void computeInitialDataValues(RunState& run);
 
-// Writes the initial-data file on channel 5 under `name` (resolved and checked by the caller):
+// Writes the initial-data file under `name` (resolved and checked by the caller):
 // the header record, one record per body, the trailer record, each one free-format record.
 // Returns the failure to open or write it, if any. REQUIRES: computeInitialDataValues has run.
 [[nodiscard]] IoError writeInitialData(const RunState& run, std::string_view name);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kReportChannel = 3;
 
 // The coordinate table's row, "(I4,3(D13.6))": the slot number, then three components.
 constexpr int kSlotWidth = 4;
@@ -59,7 +58,7 @@ void writeTextAndReal(FileChannel& channel, std::string_view text, double value)
 
 IoError writeReport(const RunState& run) {
   FileChannel channel;
-  if (openForOutput(channel, kReportChannel, trimTrailingBlanks(nameText(run.reportFileName))) !=
+  if (openForOutput(channel, trimTrailingBlanks(nameText(run.reportFileName))) !=
       IoStatus::Ok) {
     return closeChannel(channel);
   }

@@ -3,6 +3,6 @@
 #include "state/run_state.h"
 #include "textio/io_status.h"
 
-// Writes the report file on channel 3: the coordinate table of slots 1 to N+2, then the
+// Writes the report file: the coordinate table of slots 1 to N+2, then the
 // summary records. Returns the failure to open or write it, if any.
 [[nodiscard]] IoError writeReport(const RunState& run);

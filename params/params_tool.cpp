@@ -17,7 +17,7 @@ namespace {
 ToolOutput explainFile(const std::string& path, bool strict) {
   ToolOutput output;
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, path) != IoStatus::Ok) {
+  if (openExisting(channel, path) != IoStatus::Ok) {
     addError(output, kStatusRefused, describeIoError(closeChannel(channel)));
     return output;
   }

@@ -25,7 +25,7 @@ ToolOutput usageError(std::string_view line) {
 bool loadBase(const Options& options, Base& base, ToolOutput& output) {
   if (!options.hasBase) return true;
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, options.basePath) != IoStatus::Ok) {
+  if (openExisting(channel, options.basePath) != IoStatus::Ok) {
     addError(output, kStatusRefused, describeIoError(closeChannel(channel)));
     return false;
   }

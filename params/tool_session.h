@@ -12,7 +12,6 @@
 // records not named take, and the lines it adds for standard error.
 
 constexpr const char* kProgram = "kelvara4-params";
-constexpr int kParameterChannel = 1;
 constexpr std::string_view kShippedExample = "examples/default/Kelvara4.dat";
 
 // The command line, as runParamsTool reads it.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kParameterChannel = 1;
-constexpr int kReportChannel = 3;
 
 
 // The name a fixed file name field opens: its characters without the blanks that pad it.
@@ -64,7 +62,7 @@ ParameterReadResult readParameters(RunState& run) {
   ParameterReadResult result;
   FileChannel channel;
   const std::string name = trimmedName(run.parameterFileName);
-  if (openExisting(channel, kParameterChannel, name) != IoStatus::Ok) {
+  if (openExisting(channel, name) != IoStatus::Ok) {
     result.failure = closeChannel(channel);
     return result;
   }
@@ -80,7 +78,7 @@ ParameterReadResult readParameters(RunState& run) {
   result.readError = describeReadStop(result.report, name);
   writeReadErrorRecord(consoleChannel(), run);
   FileChannel report;
-  if (openForOutput(report, kReportChannel, trimmedName(run.reportFileName)) == IoStatus::Ok) {
+  if (openForOutput(report, trimmedName(run.reportFileName)) == IoStatus::Ok) {
     writeReadErrorRecord(report, run);
   }
   result.failure = closeChannel(report);
@@ -90,7 +88,7 @@ ParameterReadResult readParameters(RunState& run) {
 std::vector<std::string> applyOverride(RunState& run) {
   const std::string name = trimmedName(run.overrideFileName);
   FileChannel channel;
-  if (openExisting(channel, kParameterChannel, name) != IoStatus::Ok) {
+  if (openExisting(channel, name) != IoStatus::Ok) {
     const IoError error = closeChannel(channel);
     // An absent override file is the usual case: nothing to say.
     if (error.errorNumber == ENOENT) return {};

@@ -19,7 +19,7 @@ struct ParameterReadResult {
   bool complete() const { return report.complete(); }
 };
 
-// Reads the thirteen parameters from the parameter file on channel 1. When a read fails, writes
+// Reads the thirteen parameters from the parameter file. When a read fails, writes
 // the read-error record to the console and to the report file (which commitOutputs then puts
 // in place).
 [[nodiscard]] ParameterReadResult readParameters(RunState& run);

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 // Characters of an answer kept; the rest of a longer line is passed over.
 constexpr size_t kLongestAnswer = 1 << 20;
 

@@ -6,6 +6,9 @@
 
 #include "textio/io_status.h"
 
+// What ends a line, on the console and in every file written: CR LF.
+constexpr std::string_view kLineEnd = "\r\n";
+
 // The console: standard output, record by record, and standard input for a question.
 //
 // The first character of every record controls the line and is not shown; every record starts

@@ -16,8 +16,6 @@ namespace {
 constexpr size_t kReadChunk = 4 * 1024;
 constexpr size_t kWriteChunk = 16 * 1024;
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 void fail(FileChannel& channel, const char* operation, int errorNumber, std::string reason = {}) {
   if (!channel.error.failed()) {
     channel.error = IoError{operation, channel.name, errorNumber, std::move(reason)};
@@ -34,8 +32,7 @@ void flushOutput(FileChannel& channel) {
   channel.outLength = 0;
 }
 
-void connect(FileChannel& channel, int number, std::string_view name) {
-  channel.number = number;
+void connect(FileChannel& channel, std::string_view name) {
   channel.name = std::string(name);
   channel.position = 0;
   channel.recordsRead = 0;
@@ -87,21 +84,11 @@ IoStatus finishRecord(FileChannel& channel, const LineScan& scan, std::string& r
   return IoStatus::Ok;
 }
 
-IoStatus readFromSource(FileChannel& channel, std::string& record) {
-  const std::string& text = *channel.source;
-  const size_t at = std::min(static_cast<size_t>(channel.position), text.size());
-  LineScan scan;
-  scanLine(text.data() + at, text.size() - at, scan, record);
-  if (tooLong(scan)) return refuseLongRecord(channel);
-  return finishRecord(channel, scan, record);
-}
-
 }  // namespace
 
-IoStatus openExisting(FileChannel& channel, int number, std::string_view name) {
+IoStatus openExisting(FileChannel& channel, std::string_view name) {
   assert(channel.inputFd < 0 && channel.output.fd < 0);
-  connect(channel, number, name);
-  if (channel.source != nullptr) return IoStatus::Ok;
+  connect(channel, name);
   // A name holding a character of code 0 cannot be handed to the system whole: refuse it
   // rather than open the file its first characters name.
   if (channel.name.find('\0') != std::string::npos) {
@@ -117,10 +104,15 @@ IoStatus openExisting(FileChannel& channel, int number, std::string_view name) {
   return IoStatus::Ok;
 }
 
-IoStatus openForOutput(FileChannel& channel, int number, std::string_view name) {
+void openText(FileChannel& channel, const std::string& text) {
+  assert(channel.inputFd < 0 && channel.output.fd < 0 && channel.inputText == nullptr);
+  connect(channel, "");
+  channel.inputText = &text;
+}
+
+IoStatus openForOutput(FileChannel& channel, std::string_view name) {
   assert(channel.inputFd < 0 && channel.output.fd < 0);
-  connect(channel, number, name);
-  if (channel.capture != nullptr) return IoStatus::Ok;
+  connect(channel, name);
   channel.output = openOutputFile(channel.name, channel.error);
   return channel.output.fd >= 0 ? IoStatus::Ok : IoStatus::Error;
 }
@@ -128,12 +120,18 @@ IoStatus openForOutput(FileChannel& channel, int number, std::string_view name) 
 IoStatus readRecord(FileChannel& channel, std::string& record) {
   record.clear();
   if (channel.error.failed()) return IoStatus::Error;
-  if (channel.source != nullptr) return readFromSource(channel, record);
+  LineScan scan;
+  if (channel.inputText != nullptr) {
+    const std::string& text = *channel.inputText;
+    const size_t at = std::min(static_cast<size_t>(channel.position), text.size());
+    scanLine(text.data() + at, text.size() - at, scan, record);
+    if (tooLong(scan)) return refuseLongRecord(channel);
+    return finishRecord(channel, scan, record);
+  }
   if (channel.inputFd < 0) {
     fail(channel, "read", EBADF);
     return IoStatus::Error;
   }
-  LineScan scan;
   while (!scan.lineFeedFound) {
     if (tooLong(scan)) return refuseLongRecord(channel);
     if (channel.inOffset == channel.inBuffer.size()) {
@@ -160,18 +158,7 @@ IoStatus readRecord(FileChannel& channel, std::string& record) {
 }
 
 void writeRecord(FileChannel& channel, std::string_view characters) {
-  ++channel.writesDone;
   if (channel.error.failed()) return;
-  if (channel.failOnWrite > 0 && channel.writesDone == channel.failOnWrite) {
-    fail(channel, "write", ENOSPC);
-    return;
-  }
-  if (channel.capture != nullptr) {
-    channel.capture->append(characters);
-    channel.capture->append(kLineEnd);
-    channel.position += static_cast<int64_t>(characters.size() + kLineEnd.size());
-    return;
-  }
   if (channel.console) {
     showConsoleRecord(characters);
     return;
@@ -213,6 +200,7 @@ IoError closeChannel(FileChannel& channel) {
     (void)platform::closeHandle(channel.inputFd);
     channel.inputFd = -1;
   }
+  channel.inputText = nullptr;
   IoError error = std::move(channel.error);
   channel.error = IoError{};
   channel.position = 0;

@@ -13,21 +13,21 @@
 // make a read go on without end.
 constexpr int kMaxRecordLength = 1 << 20;
 
-// A numbered connection to one file (channels 1, 3 and 5) or to the console (number 0).
-// Records are lines: on output the characters and CR LF; on input a line feed ends a record,
-// a CR before it is not data, and a last line without a line feed is still a record. Bytes
-// are read and written as they stand, with no translation.
+// A connection to one file or to the console. Records are lines: on output the characters and
+// CR LF; on input a line feed ends a record, a CR before it is not data, and a last line
+// without a line feed is still a record. Bytes are read and written as they stand, with no
+// translation.
 //
 // A file is opened either for input (read-only) or for output (see output_file.h: written
 // beside its name and renamed over it when the run commits its outputs). The first failure
 // of an operation on the channel is kept in `error`; later writes do nothing, and
 // closeChannel returns it, so that the caller decides once what the failure means.
 struct FileChannel {
-  int number = 0;        // 1, 3 or 5; 0 for the console
   std::string name;      // the file name as opened
   bool console = false;  // the console channel: records go to standard output
   OutputFile output;     // the file written, when opened for output
   int inputFd = -1;      // the file read, when opened for input
+  const std::string* inputText = nullptr;  // the text read, when opened with openText
   int64_t position = 0;  // byte offset of the next record to read or write
   int64_t recordsRead = 0;
   IoError error;  // the first failure on the channel
@@ -38,26 +38,22 @@ struct FileChannel {
   std::string inBuffer;               // bytes read ahead from the file
   size_t inOffset = 0;                // first unread byte of inBuffer
   bool inAtEnd = false;               // the file has no bytes past inBuffer
-
-  // Test hook: when set, written records (characters and CR LF) are appended here instead of
-  // going to a file or the console.
-  std::string* capture = nullptr;
-  // Test hook: when set, records are read from this text instead of a file.
-  const std::string* source = nullptr;
-  // Test hook: when above 0, the write that would make this many writes fails as a write to
-  // a full disk would.
-  int failOnWrite = 0;
-  int writesDone = 0;  // writeRecord calls on this channel
 };
 
 // Opens an existing file for reading only (a named pipe waits, as pipes do, for a program to
 // write into it). REQUIRES: the channel is closed. Returns Ok, or Error with `channel.error`
 // telling why (a missing file, no permission, a directory).
-[[nodiscard]] IoStatus openExisting(FileChannel& channel, int number, std::string_view name);
+[[nodiscard]] IoStatus openExisting(FileChannel& channel, std::string_view name);
+
+// Opens `text` for reading records, as a file holding those bytes would be read; the text may
+// grow between reads, and each read takes what it holds then (the checker reads a file once
+// into memory and passes over its records again). REQUIRES: the channel is closed, and `text`
+// outlives it.
+void openText(FileChannel& channel, const std::string& text);
 
 // Opens a file for output as openOutputFile does. REQUIRES: the channel is closed. Returns Ok,
 // or Error with `channel.error` telling why.
-[[nodiscard]] IoStatus openForOutput(FileChannel& channel, int number, std::string_view name);
+[[nodiscard]] IoStatus openForOutput(FileChannel& channel, std::string_view name);
 
 // Reads the next record into `record` (its line feed and a CR before it removed). Returns Ok,
 // EndOfFile after the last record, or Error with `channel.error` telling why (the file cannot

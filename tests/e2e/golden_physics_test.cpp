@@ -63,7 +63,7 @@ struct DataFile {
 
 bool readDataFile(const fs::path& path, int bodyCount, DataFile& data) {
   FileChannel channel;
-  if (openExisting(channel, 5, path.string()) != IoStatus::Ok) return false;
+  if (openExisting(channel, path.string()) != IoStatus::Ok) return false;
   std::vector<FreeTarget> header;
   for (double& value : data.header) header.push_back({.real = &value});
   for (int i = 0; i < 3; ++i) header.push_back({.integer = &data.headerInts[i]});

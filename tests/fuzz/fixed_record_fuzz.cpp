@@ -6,8 +6,8 @@
 // (which a carriage return ends), blanks and tabs dropped, a comma ending the field, a
 // character of code 26 giving EndOfFile, the text converted by the reference readings of
 // fuzz_oracle.h. A failed read must leave its target as it was. Then the thirteen reads of a
-// parameter file run through readFixedRecord on a channel over the same bytes and must agree
-// with the conversions record by record.
+// parameter file run through readFixedRecord on a channel over the same bytes (a file that
+// holds them) and must agree with the conversions record by record.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +18,7 @@
 
 #include "state/parameter_table.h"
 #include "tests/fuzz/fuzz_oracle.h"
+#include "tests/textio/channel_test_support.h"
 #include "textio/file_channel.h"
 #include "textio/fixed_field.h"
 
@@ -151,20 +152,24 @@ std::vector<const LayoutString*> parameterLayouts() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The channels read the input from a file, one for the whole run, filled afresh each time.
+  static channel_test::ScratchFile file;
+  file.refill(bytes);
 
   // Every record by every layout.
   std::vector<std::string> records;
   {
     FileChannel channel;
-    channel.source = &bytes;
+    require(openExisting(channel, file.path()) == IoStatus::Ok, "the input file opens");
     std::string record;
     while (records.size() < kMaxRecords) {
       const IoStatus status = readRecord(channel, record);
       if (status == IoStatus::EndOfFile) break;
-      require(status == IoStatus::Ok, "a text source always reads");
+      require(status == IoStatus::Ok, "a short file always reads");
       require(record.find('\n') == std::string::npos, "a record holds no line feed");
       records.push_back(record);
     }
+    (void)closeChannel(channel);
   }
   std::vector<Converted> asInteger, asReal, asText;
   for (const std::string& record : records) {
@@ -176,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The thirteen reads of the parameter file, through the channel.
   FileChannel channel;
-  channel.source = &bytes;
+  require(openExisting(channel, file.path()) == IoStatus::Ok, "the input file opens");
   const std::vector<const LayoutString*> layouts = parameterLayouts();
   for (size_t k = 0; k < layouts.size(); ++k) {
     int integer = kIntegerSentinel;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "tests/fuzz/fuzz_oracle.h"
+#include "tests/textio/channel_test_support.h"
 #include "textio/file_channel.h"
 #include "textio/free_format_reader.h"
 #include "textio/free_format_writer.h"
@@ -100,6 +101,9 @@ void requireStatus(IoStatus status) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The channels read the input from a file, one for the whole run, filled afresh each time.
+  static channel_test::ScratchFile file;
+  file.refill(bytes);
 
   fuzzoracle::context() = bytes.substr(0, 200);
   // The run's override read: one double.
@@ -107,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IoStatus singleStatus;
   {
     FileChannel channel;
-    channel.source = &bytes;
+    require(openExisting(channel, file.path()) == IoStatus::Ok, "the input file opens");
     const FreeTarget target{.real = &single};
     singleStatus = readFreeFormat(channel, std::span(&target, 1));
     (void)closeChannel(channel);
@@ -119,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Mixed targets, twice on one channel.
   FileChannel channel;
-  channel.source = &bytes;
+  require(openExisting(channel, file.path()) == IoStatus::Ok, "the input file opens");
   for (int pass = 0; pass < 2; ++pass) {
     double reals[3] = {kRealSentinel, kRealSentinel, kRealSentinel};
     int integers[3] = {kIntegerSentinel, kIntegerSentinel, kIntegerSentinel};

@@ -25,11 +25,11 @@ struct ReadBack {
   std::vector<std::string> notes;
 };
 
-// Reads the file at `path` as the run does: channel 1, the thirteen records, the notes.
+// Reads the file at `path` as the run does: the thirteen records, the notes.
 inline ReadBack readAsTheRunDoes(const std::filesystem::path& path) {
   ReadBack read;
   FileChannel channel;
-  EXPECT_EQ(IoStatus::Ok, openExisting(channel, 1, path.string()));
+  EXPECT_EQ(IoStatus::Ok, openExisting(channel, path.string()));
   read.report = readParameterRecords(channel, read.values);
   (void)closeChannel(channel);
   read.notes = parameterNotes(read.report, read.values);

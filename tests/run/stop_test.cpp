@@ -22,7 +22,7 @@ TEST(StopDeathTest, LeavesEarlierFilesAndEndsTheConsoleFirst) {
       {
         writeRecord(consoleChannel(), " read error");
         FileChannel channel;
-        if (openForOutput(channel, 5, path) != IoStatus::Ok) std::exit(2);
+        if (openForOutput(channel, path) != IoStatus::Ok) std::exit(2);
         writeRecord(channel, "new");
         (void)closeChannel(channel);
         stopRun({"first reason", "second reason"});

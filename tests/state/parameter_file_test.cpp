@@ -33,7 +33,7 @@ std::vector<std::string> notesOf(const std::string& parameters) {
   TempDir dir;
   writeFile(dir.path() / "Kelvara4.dat", parameters);
   FileChannel channel;
-  EXPECT_EQ(IoStatus::Ok, openExisting(channel, 1, dir.file("Kelvara4.dat")));
+  EXPECT_EQ(IoStatus::Ok, openExisting(channel, dir.file("Kelvara4.dat")));
   Parameters values;
   const ParameterFileReport report = readParameterRecords(channel, values);
   (void)closeChannel(channel);

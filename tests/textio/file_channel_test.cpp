@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/test_files.h"
+#include "tests/textio/channel_test_support.h"
 #include "textio/output_file.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::string> readAll(FileChannel& channel) {
 // Writes `records` to `path` through an output channel and puts the file in place.
 void writeRecords(const std::string& path, const std::vector<std::string>& records) {
   FileChannel channel;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, 5, path));
+  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, path));
   for (const std::string& record : records) writeRecord(channel, record);
   ASSERT_FALSE(closeChannel(channel).failed());
   ASSERT_FALSE(commitOutputs().failed());
@@ -61,7 +62,7 @@ TEST(FileChannel, WritesRecordsOfEveryLengthWholeAndInOrder) {
   EXPECT_TRUE(expected == readFile(path));
 
   FileChannel in;
-  ASSERT_EQ(IoStatus::Ok, openExisting(in, 1, path));
+  ASSERT_EQ(IoStatus::Ok, openExisting(in, path));
   EXPECT_TRUE(records == readAll(in));
   EXPECT_FALSE(closeChannel(in).failed());
 }
@@ -84,13 +85,9 @@ TEST(FileChannel, ReadsLineFeedAndCrLfFilesAlike) {
     const std::string path = dir.file("in.dat");
     writeFile(path, c.bytes);
     FileChannel file;
-    ASSERT_EQ(IoStatus::Ok, openExisting(file, 1, path));
+    ASSERT_EQ(IoStatus::Ok, openExisting(file, path));
     EXPECT_EQ(expected, readAll(file));
     EXPECT_FALSE(closeChannel(file).failed());
-
-    FileChannel text;
-    text.source = &c.bytes;
-    EXPECT_EQ(expected, readAll(text));
   }
 }
 
@@ -102,16 +99,14 @@ TEST(FileChannel, CrLfSplitAcrossTwoReadsEndsTheRecord) {
   const std::string path = dir.file("in.dat");
   writeFile(path, first + "\r\nnext\r\n");
   FileChannel file;
-  ASSERT_EQ(IoStatus::Ok, openExisting(file, 1, path));
+  ASSERT_EQ(IoStatus::Ok, openExisting(file, path));
   EXPECT_EQ((std::vector<std::string>{first, "next"}), readAll(file));
   EXPECT_FALSE(closeChannel(file).failed());
 }
 
 TEST(FileChannel, KeepsCarriageReturnInsideARecord) {
-  const std::string bytes = "x\ry\r\r\n";
-  FileChannel channel;
-  channel.source = &bytes;
-  EXPECT_EQ(std::vector<std::string>{"x\ry\r"}, readAll(channel));
+  channel_test::InputChannel input("x\ry\r\r\n");
+  EXPECT_EQ(std::vector<std::string>{"x\ry\r"}, readAll(input.channel()));
 }
 
 // A line longer than any record ends the read at once, so that an endless line (a device
@@ -134,7 +129,7 @@ TEST(FileChannel, LineLongerThanARecordEndsTheReadAtOnce) {
     const std::string path = dir.file("long.dat");
     writeFile(path, "first\n" + std::string(c.length, 'x') + c.ending + "next\n");
     FileChannel channel;
-    ASSERT_EQ(IoStatus::Ok, openExisting(channel, 1, path));
+    ASSERT_EQ(IoStatus::Ok, openExisting(channel, path));
     std::string record;
     ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
     if (!c.tooLong) {
@@ -153,7 +148,7 @@ TEST(FileChannel, LineLongerThanARecordEndsTheReadAtOnce) {
 
   if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
   FileChannel endless;
-  ASSERT_EQ(IoStatus::Ok, openExisting(endless, 1, "/dev/zero"));
+  ASSERT_EQ(IoStatus::Ok, openExisting(endless, "/dev/zero"));
   std::string record;
   EXPECT_EQ(IoStatus::Error, readRecord(endless, record));
   EXPECT_LT(endless.inBuffer.capacity(), kMax);
@@ -179,7 +174,7 @@ TEST(FileChannel, OpensInputsForReadingOnly) {
     {
       UnprivilegedScope unprivileged;
       if (!UnprivilegedScope::bound()) GTEST_SKIP() << "no unprivileged user to bind permissions";
-      opened = openExisting(channel, 1, path);
+      opened = openExisting(channel, path);
     }
     if (c.refusal == nullptr) {
       ASSERT_EQ(IoStatus::Ok, opened);
@@ -209,33 +204,85 @@ TEST(FileChannel, InputThatCannotBeOpenedGivesItsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     FileChannel channel;
-    EXPECT_EQ(IoStatus::Error, openExisting(channel, 1, c.path));
+    EXPECT_EQ(IoStatus::Error, openExisting(channel, c.path));
     EXPECT_EQ("cannot open file '" + c.shown + "': " + c.reason,
               describeIoError(closeChannel(channel)));
   }
 }
 
-// The first failure is kept: nothing is written after it, and the close returns it.
+// The first failure is kept: nothing is written after it, and the close returns it. The file
+// lies on a file system with room for the first record and a ballast file. Each record but
+// the last is longer than the output buffer, so that each reaches the file when the next is
+// written: the first fits, and the second finds the disk full. Then the ballast goes, so that
+// a write tried after the failure would find room.
 TEST(FileChannel, KeepsTheFirstFailureAndWritesNothingAfterIt) {
-  std::string captured;
-  FileChannel channel;
-  channel.capture = &captured;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, 5, "initial.dat"));
-  channel.failOnWrite = 2;
-  writeRecord(channel, "first");
-  writeRecord(channel, "second");
-  writeRecord(channel, "third");
-  EXPECT_EQ("first\r\n", captured);
-  EXPECT_EQ("cannot write file 'initial.dat': No space left on device",
-            describeIoError(closeChannel(channel)));
-  EXPECT_FALSE(closeChannel(channel).failed());  // the failure was handed over
+  constexpr size_t kRoom = 64 * 1024;  // a whole number of pages
+  constexpr size_t kBallast = 8 * 1024;
+  const std::string first = "first" + std::string(kRoom - 7, '1');  // kRoom bytes with CR LF
+  const std::string second = "second" + std::string(kRoom, '2');
+  const std::string third = "third" + std::string(kRoom, '3');
+  const std::string fourth = "fourth";
+  TempDir dir;
+  const std::string small = dir.file("small");
+  ASSERT_EQ(0, ::mkdir(small.c_str(), 0700));
+  std::vector<std::string> results;
+  const auto body = [&] {
+    if (::chdir(small.c_str()) != 0) return std::vector<std::string>{"cannot enter"};
+    writeFile("ballast", std::string(kBallast, 'b'));
+    FileChannel channel;
+    if (openForOutput(channel, "initial.dat") != IoStatus::Ok) {
+      return std::vector<std::string>{describeIoError(closeChannel(channel))};
+    }
+    writeRecord(channel, first);
+    writeRecord(channel, second);
+    writeRecord(channel, third);  // hands the second to the file: the disk is full
+    std::filesystem::remove("ballast");
+    writeRecord(channel, fourth);
+    const std::string closed = describeIoError(closeChannel(channel));
+    const bool closedAgainFailed = closeChannel(channel).failed();
+    // What reached the disk waits in the output's temporary file, the directory's one file.
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) written += readFile(entry);
+    discardOutputs();
+    return std::vector<std::string>{closed, closedAgainFailed ? "failed" : "", written};
+  };
+  if (!channel_test::runOnSmallFileSystem(small, kRoom + kBallast, body, results)) {
+    GTEST_SKIP() << results[0];
+  }
+  ASSERT_EQ(3u, results.size()) << results[0];
+  EXPECT_TRUE(first + "\r\n" == results[2]) << results[2].size() << " bytes written";
+  EXPECT_EQ("cannot write file 'initial.dat': No space left on device", results[0]);
+  EXPECT_EQ("", results[1]);  // the failure was handed over
 }
 
 TEST(FileChannel, FullDeviceFailsTheWrite) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   FileChannel channel;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, 5, "/dev/full"));
+  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, "/dev/full"));
   writeRecord(channel, " 1");
   EXPECT_EQ("cannot write file '/dev/full': No space left on device",
             describeIoError(closeChannel(channel)));
+}
+
+// A text read as records: as a file holding the same bytes reads, and a read that meets the
+// text's end reads on from there once the text has grown.
+TEST(FileChannel, ReadsRecordsFromAGrowingText) {
+  std::string text = "a\r\nb";
+  FileChannel channel;
+  openText(channel, text);
+  std::string record;
+  ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+  EXPECT_EQ("a", record);
+  const int64_t before = channel.position;
+  ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+  EXPECT_EQ("b", record);
+  EXPECT_EQ(IoStatus::EndOfFile, readRecord(channel, record));
+  text += "c\r\nd\r\n";
+  channel.position = before;
+  ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+  EXPECT_EQ("bc", record);
+  ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+  EXPECT_EQ("d", record);
+  EXPECT_EQ(IoStatus::EndOfFile, readRecord(channel, record));
+  EXPECT_FALSE(closeChannel(channel).failed());
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/textio/channel_test_support.h"
 #include "tests/textio/printf_reference.h"
 
 namespace {
@@ -155,12 +156,10 @@ TEST(FixedField, WritesWholeRecordWithoutPaddingThroughChannel) {
   ASSERT_EQ(43u, expected.size());
   EXPECT_EQ(expected, formatFixedRecord(layout, values));
 
-  std::string written;
-  FileChannel channel;
-  channel.capture = &written;
-  writeFixedRecord(channel, layout, values);
-  writeFixedRecord(channel, layout, {values, 2});  // the record ends with the values
-  EXPECT_EQ(expected + "\r\n" + "   3  .100000D+01\r\n", written);
+  channel_test::OutputChannel output;
+  writeFixedRecord(output.channel(), layout, values);
+  writeFixedRecord(output.channel(), layout, {values, 2});  // the record ends with the values
+  EXPECT_EQ(expected + "\r\n" + "   3  .100000D+01\r\n", output.text());
 }
 
 // Records short enough are built on the stack, longer ones in a string: both write what
@@ -172,10 +171,9 @@ TEST(FixedField, WritesShortAndLongRecordsAsFormatted) {
     const LayoutItem items[] = {{LayoutItem::Kind::Skip, skip, 0},
                                 {LayoutItem::Kind::Integer, 4, 0},
                                 {LayoutItem::Kind::Real, 13, 6}};
-    std::string written;
-    FileChannel channel;
-    channel.capture = &written;
-    writeFixedRecord(channel, items, values);
+    channel_test::OutputChannel output;
+    writeFixedRecord(output.channel(), items, values);
+    const std::string written = output.text();
     EXPECT_EQ(formatFixedRecord(items, values) + "\r\n", written);
     EXPECT_EQ(static_cast<size_t>(skip + 17 + 2), written.size());
   }
@@ -396,8 +394,8 @@ TEST(FixedField, ReadsOneRecordPerCallFromChannel) {
   static const LayoutString textLayout = kTextRecordLayout;
   const std::string text = labelled("          12   ignored") + "\r\n" + labelled("12.0") + "\n" +
                            labelled("        1.5") + "\r\n" + labelled("init.dat") + "\n";
-  FileChannel channel;
-  channel.source = &text;
+  channel_test::InputChannel input(text);
+  FileChannel& channel = input.channel();
   int count = 0;
   double mass = 0.0;
   char name[12] = {};

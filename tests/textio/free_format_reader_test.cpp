@@ -36,10 +36,8 @@ struct ReadCase {
 
 void checkRead(const ReadCase& c) {
   SCOPED_TRACE(testing::Message() << "source \"" << c.source << "\" into " << c.kinds);
-  const std::string source = c.source;
-  FileChannel channel;
-  channel.number = 1;
-  channel.source = &source;
+  channel_test::InputChannel input(c.source);
+  FileChannel& channel = input.channel();
   const std::string kinds = c.kinds;
   std::vector<int> integers(kinds.size(), -1);
   std::vector<double> reals(kinds.size(), -1.0);
@@ -130,9 +128,8 @@ TEST(ReadFreeFormat, ConvertsValuesBetweenSeparators) {
 // These need the real conversion of the fixed-layout fields.
 TEST(ReadFreeFormat, StartsEachReadAtTheRecordAfterTheLastValue) {
   const std::string source = "1 2 3\n4\n/ 5\n6,\n";
-  FileChannel channel;
-  channel.number = 1;
-  channel.source = &source;
+  channel_test::InputChannel input(source);
+  FileChannel& channel = input.channel();
   double value = -1.0;
   const FreeTarget target[] = {{nullptr, &value}};
   EXPECT_EQ(IoStatus::Ok, readFreeFormat(channel, target));
@@ -150,9 +147,8 @@ TEST(ReadFreeFormat, StartsEachReadAtTheRecordAfterTheLastValue) {
 // A line longer than any record ends the read, even with a value in its first columns.
 TEST(ReadFreeFormat, FailsOnALineLongerThanARecord) {
   const std::string source = "0.25" + std::string(kMaxRecordLength, ' ') + "\n";
-  FileChannel channel;
-  channel.number = 1;
-  channel.source = &source;
+  channel_test::InputChannel input(source);
+  FileChannel& channel = input.channel();
   double value = -1.0;
   const FreeTarget target[] = {{nullptr, &value}};
   EXPECT_EQ(IoStatus::Error, readFreeFormat(channel, target));
@@ -190,9 +186,8 @@ TEST(ReadFreeFormat, TellsNullValuesFromEveryValueTheWriterProduces) {
     const std::string written = writeStatement({c.item});
     SCOPED_TRACE(written);
     const std::string source = ",\r\n" + written;
-    FileChannel channel;
-    channel.number = 1;
-    channel.source = &source;
+    channel_test::InputChannel input(source);
+    FileChannel& channel = input.channel();
     const bool isInteger = c.item.kind == Item::Kind::Integer;
     int integers[2] = {7, 7};
     double reals[2] = {7.0, 7.0};
@@ -230,9 +225,8 @@ TEST(ReadFreeFormat, MarksOnlyTheTargetsThatGotAValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     const std::string source = c.source;
-    FileChannel channel;
-    channel.number = 1;
-    channel.source = &source;
+    channel_test::InputChannel input(source);
+    FileChannel& channel = input.channel();
     double values[3] = {};
     bool given[3] = {true, true, true};
     const FreeTarget targets[3] = {{nullptr, &values[0], &given[0]},

@@ -260,18 +260,15 @@ TEST(FreeFormatRecord, BreaksReadErrorShapedRecordIntoFiveLines) {
 }
 
 TEST(FreeFormatRecord, StartsAfreshAfterFinishRecord) {
-  std::string captured;
-  FileChannel channel;
-  channel.number = 3;
-  channel.capture = &captured;
-  FreeFormatRecord record(channel);
+  channel_test::OutputChannel output;
+  FreeFormatRecord record(output.channel());
   record.addText("abc");
   record.addInteger(1);
   record.finishRecord();
   record.addInteger(2);
   record.finishRecord();
   record.finishRecord();
-  EXPECT_EQ(records({" abc" + field("1", 11), blanks(11) + "2", " "}), captured);
+  EXPECT_EQ(records({" abc" + field("1", 11), blanks(11) + "2", " "}), output.text());
 }
 
 TEST(FormatFreeReal, FollowsItsRuleOnRandomDoubles) {
@@ -300,16 +297,12 @@ TEST(FreeFormatRecord, RememberedRealsWriteWhatFreshRecordsWrite) {
       {1.0, 0.0, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5, 13.5, 14.5, 15.5, 16.5,
        17.25, 18.5},
   };
-  std::string reused;
-  std::string fresh;
-  FileChannel reusedChannel;
-  reusedChannel.capture = &reused;
-  FileChannel freshChannel;
-  freshChannel.capture = &fresh;
-  FreeFormatRecord record(reusedChannel);
+  channel_test::OutputChannel reusedOutput;
+  channel_test::OutputChannel freshOutput;
+  FreeFormatRecord record(reusedOutput.channel());
   for (int pass = 0; pass < 2; ++pass) {
     for (const std::vector<double>& row : rows) {
-      FreeFormatRecord once(freshChannel);
+      FreeFormatRecord once(freshOutput.channel());
       if (pass == 1) {
         // Items of other kinds shift the positions of the reals.
         record.addInteger(7);
@@ -325,6 +318,7 @@ TEST(FreeFormatRecord, RememberedRealsWriteWhatFreshRecordsWrite) {
       once.finishRecord();
     }
   }
-  EXPECT_EQ(fresh, reused);
+  const std::string reused = reusedOutput.text();
+  EXPECT_EQ(freshOutput.text(), reused);
   EXPECT_NE(std::string::npos, reused.find("2.500000000000001"));
 }

@@ -30,7 +30,7 @@ std::vector<std::string> temporaryFiles(const fs::path& dir) {
 // Opens `path` for output and writes `records` to it, without putting it in place.
 void writeUncommitted(const std::string& path, const std::vector<std::string>& records) {
   FileChannel channel;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, 5, path));
+  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, path));
   for (const std::string& record : records) writeRecord(channel, record);
   ASSERT_FALSE(closeChannel(channel).failed());
 }
@@ -67,7 +67,7 @@ TEST(OutputFile, DiscardLeavesEveryEarlierFileAsItWas) {
   writeFile(dir.file("ring8.dat"), "old data\r\n");
   writeUncommitted(dir.file("ring8.dat"), {"new data"});
   FileChannel report;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(report, 3, dir.file("Kelvara4Err")));
+  ASSERT_EQ(IoStatus::Ok, openForOutput(report, dir.file("Kelvara4Err")));
   writeRecord(report, "half a report");
   discardOutputs();
   (void)closeChannel(report);
@@ -192,7 +192,7 @@ TEST(OutputFile, RefusesWhatCannotBeWrittenAndChangesNothing) {
       if (c.needsBoundPermissions && !UnprivilegedScope::bound()) {
         GTEST_SKIP() << "no unprivileged user to bind permissions";
       }
-      opened = openForOutput(channel, 5, c.name);
+      opened = openForOutput(channel, c.name);
     }
     EXPECT_EQ(IoStatus::Error, opened);
     EXPECT_EQ(c.line, describeIoError(closeChannel(channel)));
@@ -213,7 +213,7 @@ TEST(OutputFileDeathTest, EndingSignalRemovesTheTemporaryFiles) {
       {
         prepareForOutputs();
         FileChannel channel;
-        if (openForOutput(channel, 5, path) != IoStatus::Ok) std::exit(2);
+        if (openForOutput(channel, path) != IoStatus::Ok) std::exit(2);
         writeRecord(channel, "new");
         std::raise(SIGTERM);
       },

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "textio/file_channel.h"
+#include "tests/textio/channel_test_support.h"
 #include "textio/free_format_writer.h"
 
 // One item of a write statement.
@@ -24,11 +24,8 @@ inline Item textItem(std::string text) { return {Item::Kind::Text, 0, 0.0, std::
 
 // The records one statement of these items writes to a file channel.
 inline std::string writeStatement(const std::vector<Item>& items) {
-  std::string captured;
-  FileChannel channel;
-  channel.number = 5;
-  channel.capture = &captured;
-  FreeFormatRecord record(channel);
+  channel_test::OutputChannel output;
+  FreeFormatRecord record(output.channel());
   for (const Item& item : items) {
     switch (item.kind) {
       case Item::Kind::Integer:
@@ -43,5 +40,5 @@ inline std::string writeStatement(const std::vector<Item>& items) {
     }
   }
   record.finishRecord();
-  return captured;
+  return output.text();
 }
