@@ -25,22 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using faults::kCases;
+using faults::expectedFile;
+using faults::temporaryFiles;
 
 const std::string kOldData = "an earlier initial-data file\r\n";
 const std::string kOldReport = "an earlier report\r\n";
-
-std::string expectedFile(const char* caseName, const char* file) {
-  return readFile(kCases / caseName / "expected" / file);
-}
-
-std::vector<std::string> temporaryFiles(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".kelvara4-") != std::string::npos) names.push_back(name);
-  }
-  return names;
-}
 
 // How a started program's standard streams and environment are set.
 struct Launch {

@@ -26,6 +26,21 @@ namespace fs = std::filesystem;
 
 inline const fs::path kCases = fs::path(KELVARA4_SOURCE_DIR) / "tests" / "e2e" / "cases";
 
+// File `file` of the expected outputs of case `caseName`.
+inline std::string expectedFile(const char* caseName, const char* file) {
+  return readFile(kCases / caseName / "expected" / file);
+}
+
+// The entries below `dir` whose names mark them as temporary files of an output.
+inline std::vector<std::string> temporaryFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".kelvara4-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
 // The parameter file of case `name` with columns 60 onward of some records replaced: record k
 // by fields[k].
 inline std::string withFields(const std::string& name, const std::map<int, std::string>& fields) {

@@ -26,6 +26,7 @@ namespace {
 
 using faults::Entry;
 using faults::kCases;
+using faults::expectedFile;
 
 const std::string kEarlier = "record of an earlier run\r\n";
 
@@ -34,10 +35,6 @@ std::string earlierOutput() {
   std::string text;
   for (int k = 0; k < 2000; ++k) text += kEarlier;
   return text;
-}
-
-std::string expectedFile(const char* caseName, const char* file) {
-  return readFile(kCases / caseName / "expected" / file);
 }
 
 // A run directory holding `parameters` as the parameter file and an earlier report, all with

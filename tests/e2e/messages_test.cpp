@@ -20,11 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using faults::kCases;
+using faults::expectedFile;
 using faults::withField;
-
-std::string expectedFile(const char* caseName, const char* file) {
-  return readFile(kCases / caseName / "expected" / file);
-}
 
 // The files of `dir` other than the inputs, by name.
 std::map<std::string, std::string> outputsIn(const fs::path& dir) {

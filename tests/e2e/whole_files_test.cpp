@@ -20,20 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using faults::kCases;
-
-std::string expectedFile(const char* caseName, const char* file) {
-  return readFile(kCases / caseName / "expected" / file);
-}
-
-// The entries of `dir` whose names mark them as temporary files of an output.
-std::vector<std::string> temporaryFiles(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".kelvara4-") != std::string::npos) names.push_back(name);
-  }
-  return names;
-}
+using faults::expectedFile;
+using faults::temporaryFiles;
 
 const char* const kEarlier = "an earlier run's record\r\n";
 
