@@ -86,6 +86,7 @@ TEST(Strict, EveryKindOfNoteIsARefusalThatLeavesTheFolderAsItWas) {
        withFields("keplerNegEcc", {{1, "200"}, {5, "-.9999999"}, {9, "1.0D+25"}})},
       {"notes before a blank name is asked for",
        withFields("periN4", {{4, "    250000"}, {12, ""}}), nullptr, {}, "asked.dat\n"},
+      {"one orbiting body with mass", withFields("periN1", {})},
       {"several notes", withFields("periFlat", {{11, "1"}}), nullptr, {"a", "b"}},
   };
   for (const Inputs& c : cases) {
