@@ -11,33 +11,9 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether the whole text is sign? digits ["." digits] | sign? "." digits, then an optional
-// exponent [EeDd] sign? digits: the numbers a user types, checked before any conversion so
-// that the conversion never sees a form it takes but a user would not mean ("inf", "0x10").
-bool isDecimalNumber(std::string_view text) {
-  size_t pos = 0;
-  auto digitRun = [&]() {
-    const size_t start = pos;
-    while (pos < text.size() && isDigit(text[pos])) ++pos;
-    return pos - start;
-  };
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-  size_t digits = digitRun();
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    digits += digitRun();
-  }
-  if (digits == 0) return false;
-  if (pos < text.size() &&
-      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
-    ++pos;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-    if (digitRun() == 0) return false;
-  }
-  return pos == text.size();
-}
+// A number as a user types it: checked before any conversion so that the conversion never
+// sees a form it takes but a user would not mean ("inf", "0x10").
+bool isDecimalNumber(std::string_view text) { return isRealText(text, kTypedReal); }
 
 const char* const kRealHint = " (write a decimal number such as 5.2, -0.25 or 1.5e-3)";
 

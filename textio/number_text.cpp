@@ -41,15 +41,16 @@ struct RealSyntax {
 };
 
 // sign? mantissa exponent?, mantissa = digits ["." digits*] | "." digits,
-// exponent = [EeDd] sign? digits | sign digits.
-bool matchReal(std::string_view text, RealSyntax& syntax) {
+// exponent = letter sign? digits | sign digits, as `form` allows: which signs, which letters,
+// whether a sign alone may begin the exponent.
+bool matchReal(std::string_view text, const RealForm& form, RealSyntax& syntax) {
   size_t pos = 0;
   auto digitRun = [&]() {
     const size_t start = pos;
     while (pos < text.size() && isDigit(text[pos])) ++pos;
     return text.substr(start, pos - start);
   };
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+  if (pos < text.size() && (text[pos] == '-' || (form.plusSign && text[pos] == '+'))) {
     syntax.negative = text[pos] == '-';
     ++pos;
   }
@@ -63,9 +64,9 @@ bool matchReal(std::string_view text, RealSyntax& syntax) {
   if (pos == text.size()) return true;
 
   const char c = text[pos];
-  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+  if (c == 'E' || c == 'e' || (form.letterD && (c == 'D' || c == 'd'))) {
     ++pos;
-  } else if (c != '+' && c != '-') {
+  } else if (!form.exponentWithoutLetter || (c != '+' && c != '-')) {
     return false;
   }
   bool negativeExponent = false;
@@ -85,26 +86,11 @@ bool matchReal(std::string_view text, RealSyntax& syntax) {
 
 // -? (digits ["." digits] | "." digits) ([Ee] [+-]? digits)?, the whole text: what both
 // conversions below take alike (strtod alone would also take blanks, "+", "inf", "0x1p3").
+constexpr RealForm kPlainDecimal{false, false, false};
+
 bool isPlainDecimal(std::string_view text) {
-  size_t pos = 0;
-  auto digitRun = [&]() {
-    const size_t start = pos;
-    while (pos < text.size() && isDigit(text[pos])) ++pos;
-    return pos - start;
-  };
-  if (pos < text.size() && text[pos] == '-') ++pos;
-  size_t digits = digitRun();
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    digits += digitRun();
-  }
-  if (digits == 0) return false;
-  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
-    ++pos;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-    if (digitRun() == 0) return false;
-  }
-  return pos == text.size();
+  RealSyntax syntax;
+  return matchReal(text, kPlainDecimal, syntax);
 }
 
 // The order of a plain decimal text's value, 10^(order-1) <= |value| < 10^order, with its
@@ -174,9 +160,9 @@ DecimalRead readDecimalDouble(std::string_view text, double& value) {
 #endif
 }
 
-bool isRealText(std::string_view text) {
+bool isRealText(std::string_view text, const RealForm& form) {
   RealSyntax syntax;
-  return !text.empty() && matchReal(text, syntax);
+  return !text.empty() && matchReal(text, form, syntax);
 }
 
 IoStatus convertIntegerText(std::string_view text, int& target) {
@@ -212,7 +198,7 @@ IoStatus convertRealText(std::string_view text, int impliedDecimals, double& tar
     return IoStatus::Ok;
   }
   RealSyntax syntax;
-  if (!matchReal(text, syntax)) return IoStatus::Error;
+  if (!matchReal(text, kFieldReal, syntax)) return IoStatus::Error;
 
   std::string digits;
   digits.reserve(syntax.integerDigits.size() + syntax.fractionDigits.size() + 24);

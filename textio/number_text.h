@@ -39,8 +39,20 @@ enum class DecimalRead {
 [[nodiscard]] IoStatus convertIntegerText(std::string_view text, int& target);
 [[nodiscard]] IoStatus convertRealText(std::string_view text, int impliedDecimals, double& target);
 
-// Whether `text` has the form of a real as convertRealText takes it (whatever its size).
-bool isRealText(std::string_view text);
+// The forms of a real's text: sign? (digits ["." digits] | "." digits), then an optional
+// exponent, with what each form allows besides.
+struct RealForm {
+  bool plusSign = true;               // "+1.5": a '+' may lead
+  bool letterD = true;                // "1.5D3": D and d mark the exponent as E and e do
+  bool exponentWithoutLetter = true;  // "1.5-3": a sign alone may begin the exponent
+};
+// The reals of the parameter and data files, as convertRealText takes them.
+inline constexpr RealForm kFieldReal{};
+// A number as a user types it on a command line: no exponent without its letter.
+inline constexpr RealForm kTypedReal{true, true, false};
+
+// Whether `text` has the form `form` of a real (whatever its size).
+bool isRealText(std::string_view text, const RealForm& form = kFieldReal);
 
 // The shortest text with a decimal point that reads back (as a real field does) as exactly
 // `value` and fits in `width` columns: the fewest digits that give the value back, in fixed

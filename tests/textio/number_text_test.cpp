@@ -237,3 +237,26 @@ TEST(ShortestRealFieldText, ReadsBackAsTheSameDoubleInTheColumnsGiven) {
     expectSameDouble(c.value, back);
   }
 }
+
+// The forms of a real's text: the files' reals take a '+', D for E and an exponent begun by
+// its sign alone; a number typed on a command line takes the first two only.
+TEST(IsRealText, TakesWhatEachFormAllows) {
+  struct Case {
+    const char* text;
+    bool field;
+    bool typed;
+  };
+  const Case cases[] = {
+      {"1.5", true, true},      {"-.5", true, true},     {"+5.", true, true},
+      {"1.5e3", true, true},    {"1.5D+03", true, true}, {"1.5-3", true, false},
+      {"1.5+3", true, false},   {"", false, false},      {".", false, false},
+      {"1.5e", false, false},   {"e3", false, false},    {"1.5 ", false, false},
+      {"inf", false, false},    {"0x10", false, false},  {"--1", false, false},
+      {"1.5E-3x", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.field, isRealText(c.text, kFieldReal));
+    EXPECT_EQ(c.typed, isRealText(c.text, kTypedReal));
+  }
+}
