@@ -6,7 +6,8 @@
 # with libc++, the standard library of macOS (build-libcxx/, needs clang, libc++-14-dev,
 # libc++abi-14-dev and GoogleTest's sources in /usr/src/googletest); the Windows build, every
 # golden case and example run under Wine (scripts/check-windows.sh; needs mingw-w64, wine and
-# wine64); then each libFuzzer target for a bounded time (scripts/fuzz.sh;
+# wine64); the 32-bit x86 build against the golden cases (scripts/check-32bit.sh; needs
+# g++-multilib); then each libFuzzer target for a bounded time (scripts/fuzz.sh;
 # KELVARA4_FUZZ_SECONDS per target, default 60; needs clang and its libFuzzer runtime). Run it
 # before a change lands that touches how files are read or written, or memory is used; CI runs
 # it on every change.
@@ -68,5 +69,8 @@ cp examples/default/Kelvara4.dat "$smoke/"
 # The Windows build (MinGW-w64), every golden case and example under Wine against the Linux
 # files, Windows names and Ctrl-C.
 scripts/check-windows.sh
+
+# The 32-bit x86 build (SSE2 doubles), every golden case and example against the 64-bit files.
+scripts/check-32bit.sh
 
 scripts/fuzz.sh "${KELVARA4_FUZZ_SECONDS:-60}"

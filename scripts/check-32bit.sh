@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The 32-bit x86 build (gcc -m32, in build-m32/), checked on this machine: CMake gives it SSE2
+# doubles (-msse2 -mfpmath=sse) or refuses to configure it, so that no double is evaluated in
+# x87 extended precision. Every golden case (tests/e2e/cases/*) and example (examples/*) is
+# run as the end-to-end tests run them (the case's inputs copied into an empty folder, its
+# "args" as the command line, its "stdin" as standard input) and compared with the case's
+# expected files: exit status, standard output, standard error and the set of files exactly,
+# and each file's contents exactly but for real numbers, which may differ within the bound
+# scripts/check-windows.sh derives (scripts/compare-outputs.py): 32-bit glibc's sin, cos and
+# pow differ from the 64-bit ones in a last bit now and then, and nothing else does.
+# scripts/check-all.sh runs this script. Needs g++-multilib and python3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+cmake -S . -B build-m32 -DBUILD_TESTING=OFF -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
+  -DCMAKE_EXE_LINKER_FLAGS=-m32 >/dev/null
+cmake --build build-m32 -j"$(nproc)" --target kelvara4
+program=$root/build-m32/kelvara4
+file "$program" | grep -q 'ELF 32-bit' || { echo "check-32bit: $program is not 32-bit" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+total=0
+for case in tests/e2e/cases/* examples/*; do
+  [ -d "$case/expected" ] || continue
+  total=$((total + 1))
+  dir=$work/run
+  rm -rf "$dir" && mkdir -p "$dir"
+  inputs=()
+  for input in "$case"/*; do
+    base=$(basename "$input")
+    case $base in expected | args | stdin | README*) continue ;; esac
+    cp "$input" "$dir/"
+    inputs+=("$base")
+  done
+  args=()
+  [ -f "$case/args" ] && mapfile -t args <"$case/args"
+  input=/dev/null
+  [ -f "$case/stdin" ] && input=$root/$case/stdin
+  status=0
+  (cd "$dir" && "$program" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr") || status=$?
+  problems=()
+  expected_status=0
+  [ -f "$case/expected/.status" ] && expected_status=$(cat "$case/expected/.status")
+  [ "$status" = "$expected_status" ] || problems+=("exit status $status, expected $expected_status")
+  for stream in stdout stderr; do
+    if [ -f "$case/expected/.$stream" ]; then
+      cmp -s "$case/expected/.$stream" "$work/$stream" || problems+=("standard $stream differs")
+    elif [ -s "$work/$stream" ]; then
+      problems+=("unexpected standard $stream: $(head -c 200 "$work/$stream")")
+    fi
+  done
+  produced=$(cd "$dir" && ls -A | grep -vxF -f <(printf '%s\n' "${inputs[@]}") || true)
+  expected_files=$(cd "$case/expected" && ls -A | grep -v '^\.\(status\|stdout\|stderr\)$' || true)
+  [ "$produced" = "$expected_files" ] || problems+=("files $(echo $produced), expected $(echo $expected_files)")
+  summary=()
+  for file in $expected_files; do
+    [ -f "$dir/$file" ] || continue
+    if result=$(python3 scripts/compare-outputs.py "$case/expected/$file" "$dir/$file"); then
+      summary+=("$file: $result")
+    else
+      problems+=("$file: $result")
+    fi
+  done
+  if ((${#problems[@]})); then
+    failed=$((failed + 1))
+    echo "FAIL $case"
+    printf '     %s\n' "${problems[@]}" "${summary[@]}"
+  else
+    echo "ok   $case: ${summary[*]:-no files}"
+  fi
+done
+echo "check-32bit: $((total - failed)) of $total passed"
+[ "$failed" = 0 ]
