@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. scripts/golden_case.sh
 
 cmake -S . -B build-m32 -DBUILD_TESTING=OFF -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 \
   -DCMAKE_EXE_LINKER_FLAGS=-m32 >/dev/null
@@ -28,49 +29,15 @@ for case in tests/e2e/cases/* examples/*; do
   total=$((total + 1))
   dir=$work/run
   rm -rf "$dir" && mkdir -p "$dir"
-  inputs=()
-  for input in "$case"/*; do
-    base=$(basename "$input")
-    case $base in expected | args | stdin | README*) continue ;; esac
-    cp "$input" "$dir/"
-    inputs+=("$base")
-  done
+  prepare_case "$case" "$dir"
   args=()
   [ -f "$case/args" ] && mapfile -t args <"$case/args"
   input=/dev/null
   [ -f "$case/stdin" ] && input=$root/$case/stdin
   status=0
   (cd "$dir" && "$program" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr") || status=$?
-  problems=()
-  expected_status=0
-  [ -f "$case/expected/.status" ] && expected_status=$(cat "$case/expected/.status")
-  [ "$status" = "$expected_status" ] || problems+=("exit status $status, expected $expected_status")
-  for stream in stdout stderr; do
-    if [ -f "$case/expected/.$stream" ]; then
-      cmp -s "$case/expected/.$stream" "$work/$stream" || problems+=("standard $stream differs")
-    elif [ -s "$work/$stream" ]; then
-      problems+=("unexpected standard $stream: $(head -c 200 "$work/$stream")")
-    fi
-  done
-  produced=$(cd "$dir" && ls -A | grep -vxF -f <(printf '%s\n' "${inputs[@]}") || true)
-  expected_files=$(cd "$case/expected" && ls -A | grep -v '^\.\(status\|stdout\|stderr\)$' || true)
-  [ "$produced" = "$expected_files" ] || problems+=("files $(echo $produced), expected $(echo $expected_files)")
-  summary=()
-  for file in $expected_files; do
-    [ -f "$dir/$file" ] || continue
-    if result=$(python3 scripts/compare-outputs.py "$case/expected/$file" "$dir/$file"); then
-      summary+=("$file: $result")
-    else
-      problems+=("$file: $result")
-    fi
-  done
-  if ((${#problems[@]})); then
-    failed=$((failed + 1))
-    echo "FAIL $case"
-    printf '     %s\n' "${problems[@]}" "${summary[@]}"
-  else
-    echo "ok   $case: ${summary[*]:-no files}"
-  fi
+  compare_case "$case" "$dir" "$status" "$work/stdout" "$work/stderr"
+  report_case "$case" || failed=$((failed + 1))
 done
 echo "check-32bit: $((total - failed)) of $total passed"
 [ "$failed" = 0 ]

@@ -51,6 +51,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. scripts/golden_case.sh
 
 # KELVARA4_WINDOWS_BUILD and KELVARA4_WINDOWS_CMAKE_ARGS choose another build folder and add
 # configuration options, e.g. -DKELVARA4_REDUCED_TRIG=OFF to see the library's own sin and cos.
@@ -109,42 +110,14 @@ total=0
 for case in tests/e2e/cases/* examples/*; do
   [ -d "$case/expected" ] || continue
   total=$((total + 1))
-  name=$case
   dir=$work/run
   rm -rf "$dir"
   mkdir -p "$dir"
-  inputs=()
-  for input in "$case"/*; do
-    base=$(basename "$input")
-    case $base in expected | args | stdin | README*) continue ;; esac
-    cp "$input" "$dir/"
-    inputs+=("$base")
-  done
+  prepare_case "$case" "$dir"
   status=$(run_windows "$dir" "$root/$case")
-  problems=()
-  expected_status=0
-  [ -f "$case/expected/.status" ] && expected_status=$(cat "$case/expected/.status")
-  [ "$status" = "$expected_status" ] || problems+=("exit status $status, expected $expected_status")
-  for stream in stdout stderr; do
-    expected_file=$case/expected/.$stream
-    if [ -f "$expected_file" ]; then
-      cmp -s "$expected_file" "$work/$stream" || problems+=("standard $stream differs")
-    elif [ -s "$work/$stream" ]; then
-      problems+=("unexpected standard $stream: $(head -c 200 "$work/$stream")")
-    fi
-  done
-  produced=$(cd "$dir" && ls -A | grep -vxF -f <(printf '%s\n' "${inputs[@]}") || true)
-  expected_files=$(cd "$case/expected" && ls -A | grep -v '^\.\(status\|stdout\|stderr\)$' || true)
-  [ "$produced" = "$expected_files" ] ||
-    problems+=("files $(echo $produced), expected $(echo $expected_files)")
-  summary=()
+  compare_case "$case" "$dir" "$status" "$work/stdout" "$work/stderr"
   for file in $expected_files; do
     [ -f "$dir/$file" ] || continue
-    if ! result=$(python3 scripts/compare-outputs.py "$case/expected/$file" "$dir/$file"); then
-      problems+=("$file: $result")
-    else
-      summary+=("$file: $result")
-    fi
     # An initial-data file (any file but the report): the Linux checker must find in it what
     # it finds in the expected one.
     if [ "$file" != Kelvara4Err ] && [ -f "$dir/Kelvara4.dat" ]; then
@@ -163,13 +136,7 @@ for case in tests/e2e/cases/* examples/*; do
       fi
     fi
   done
-  if ((${#problems[@]})); then
-    failed=$((failed + 1))
-    echo "FAIL $name"
-    printf '     %s\n' "${problems[@]}" "${summary[@]}"
-  else
-    echo "ok   $name: ${summary[*]:-no files}"
-  fi
+  report_case "$case" || failed=$((failed + 1))
 done
 
 # Two runs in a row in one folder, and a data file in a subfolder named both ways.
