@@ -1,7 +1,6 @@
 #include "check/checker.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -20,6 +19,7 @@
 #include "state/parameters.h"
 #include "textio/file_identity.h"
 #include "textio/io_status.h"
+#include "textio/number_text.h"
 
 namespace fs = std::filesystem;
 
@@ -51,9 +51,7 @@ constexpr double kPathPointsPerPeriod[2] = {8.0, 400.0};  // the fewest and the 
 
 // Whether `text` is a number in full ("2", "0.5", "1e3"), into `value`.
 bool readNumber(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end;
+  return readDecimalDouble(text, value) == DecimalRead::Ok;
 }
 
 // Parses the arguments; returns "" or what is wrong with them.
