@@ -50,6 +50,7 @@ void spill(const fs::path& path, const std::string& text) {
 }
 
 struct Run {
+  bool watched = true;  // the folder could be watched for the temporary file
   bool temporarySeen = false;
   bool signalled = false;
   int status = -1;               // exit status, -1 when ended by a Linux signal
@@ -64,7 +65,8 @@ Run runOnce(const std::string& wine, const std::string& program, const fs::path&
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
     std::perror("inotify");
-    std::exit(2);
+    run.watched = false;
+    return run;
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
   fs::create_directories(reference);
   spill(reference / "Kelvara4.dat", parameters);
   const Run plain = runOnce(wine, program, reference, -1);
+  if (!plain.watched) return 2;
   const std::string newData = slurp(reference / dataName);
   const std::string newReport = slurp(reference / "Kelvara4Err");
   if (plain.status != 0 || !plain.temporarySeen || newData == "<missing>") {
@@ -158,6 +161,7 @@ int main(int argc, char** argv) {
     spill(dir / dataName, oldData);
     spill(dir / "Kelvara4Err", oldReport);
     const Run run = runOnce(wine, program, dir, delay(random));
+    if (!run.watched) return 2;
     const std::string data = slurp(dir / dataName);
     const std::string report = slurp(dir / "Kelvara4Err");
     const auto what = [](const std::string& text, const std::string& old, const std::string& now) {

@@ -48,19 +48,19 @@ int faultTowards(const char* destination) {
   const char* target = std::getenv("KELVARA4_FAULT_TARGET");
   if (target == nullptr) return 0;
   static int calls[8] = {};
-  const std::string specs = std::string(target) + ",";
+  const std::string entries = std::string(target) + ",";
   int index = 0;
-  for (size_t at = 0, comma; (comma = specs.find(',', at)) != std::string::npos && index < 8;
+  for (size_t at = 0, comma; (comma = entries.find(',', at)) != std::string::npos && index < 8;
        at = comma + 1, ++index) {
-    const std::string spec = specs.substr(at, comma - at);
-    const size_t colon = spec.find(':');
-    if (colon == std::string::npos || spec.substr(0, colon) != last) continue;
-    const int fault = std::atoi(spec.c_str() + colon + 1);
-    const size_t skipAt = spec.find(':', colon + 1);
-    const int skip = skipAt == std::string::npos ? 0 : std::atoi(spec.c_str() + skipAt + 1);
-    const size_t timesAt = skipAt == std::string::npos ? skipAt : spec.find(':', skipAt + 1);
+    const std::string entry = entries.substr(at, comma - at);
+    const size_t colon = entry.find(':');
+    if (colon == std::string::npos || entry.substr(0, colon) != last) continue;
+    const int fault = std::atoi(entry.c_str() + colon + 1);
+    const size_t skipAt = entry.find(':', colon + 1);
+    const int skip = skipAt == std::string::npos ? 0 : std::atoi(entry.c_str() + skipAt + 1);
+    const size_t timesAt = skipAt == std::string::npos ? skipAt : entry.find(':', skipAt + 1);
     const int times =
-        timesAt == std::string::npos ? 1 << 30 : std::atoi(spec.c_str() + timesAt + 1);
+        timesAt == std::string::npos ? 1 << 30 : std::atoi(entry.c_str() + timesAt + 1);
     const int call = calls[index]++;
     if (call >= skip && call < skip + times) return fault;
   }
