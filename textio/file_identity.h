@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "textio/io_status.h"
 #include "textio/platform.h"
 
 // Which file a name stands for, judged by what the system opens rather than by how the name is
@@ -48,3 +49,20 @@ std::string lastComponentOf(const std::string& name);
 // Where the link text `to`, read from the link `from`, leads: "sub/out.dat" -> "../ring8.dat"
 // leads to "sub/../ring8.dat"; an absolute `to` as it stands.
 std::string linkDestination(const std::string& from, const std::string& to);
+
+// Where an output goes: the directory, the name in it and what that name holds now.
+struct Destination {
+  platform::Handle directory = platform::kNoHandle;
+  std::string last;
+  std::string shownPath;  // the path followed so far, for messages
+  platform::EntryInfo info;
+  int descriptor = -1;  // a descriptor name: written through this descriptor
+};
+
+// Follows `name` to the entry it writes: links at its end are followed one by one from the
+// directory that holds each (directories on the way are the system's to follow), and each
+// link must be one the system itself would follow in a sticky directory everyone may write.
+// Returns the failure to open `name` for output, if any, with no directory held open; else
+// `found.directory` is open, and the caller closes it (unless `found.descriptor` names a
+// descriptor, when no directory is opened).
+IoError findDestination(const std::string& name, Destination& found);

@@ -50,7 +50,6 @@ constexpr int kMaxPending = 4;
 // stay below the system's limit of 255 characters.
 constexpr size_t kKeptNameLength = 200;
 constexpr char kTemporaryMark[] = ".kelvara4-";
-constexpr int kMaxLinksFollowed = 40;
 // Inputs held so that no output replaces them.
 constexpr int kMaxKept = 4;
 
@@ -141,80 +140,6 @@ const KeptFile* keptFile(const FileId& id) {
 
 std::string keptReason(const KeptFile& file) {
   return "it is '" + file.name + "', which the run reads: no output may overwrite it";
-}
-
-// Where an output goes: the directory, the name in it and what that name holds now.
-struct Destination {
-  Handle directory = platform::kNoHandle;
-  std::string last;
-  std::string shownPath;  // the path followed so far, for messages
-  EntryInfo info;
-  int descriptor = -1;  // a descriptor name: written through this descriptor
-};
-
-// Follows `name` to the entry it writes: links at its end are followed one by one from the
-// directory that holds each (directories on the way are the system's to follow), and each
-// link must be one the system itself would follow in a sticky directory everyone may write.
-IoError findDestination(const std::string& name, Destination& found) {
-  if (platform::isSeparator(name.back())) {
-    // "afile/" names a directory, which a file is not.
-    EntryInfo info;
-    const int cause = platform::inspect(platform::kWorkingDirectory, name, true, info);
-    return failure("open", name,
-                   cause != 0                        ? cause
-                   : info.kind == EntryKind::Missing ? ENOENT
-                                                     : EISDIR);
-  }
-  std::string path = name;
-  Handle base = platform::kWorkingDirectory;
-  for (int followed = 0;; ++followed) {
-    if (const int number = platform::descriptorNamed(path); number >= 0) {
-      found.descriptor = number;
-      (void)platform::closeHandle(base);
-      return {};
-    }
-    Handle directory;
-    const int opened = platform::openDirectory(base, directoryOf(path), directory);
-    (void)platform::closeHandle(base);
-    if (opened != 0) return failure("open", name, opened);
-    base = directory;
-    found.last = lastComponentOf(path);
-    found.shownPath = followed == 0 ? path : linkDestination(found.shownPath, path);
-    if (const int cause = platform::inspect(directory, found.last, false, found.info); cause != 0) {
-      (void)platform::closeHandle(directory);
-      return failure("open", name, cause);
-    }
-    if (found.info.kind != EntryKind::Link) break;
-    if (followed == kMaxLinksFollowed) {
-      (void)platform::closeHandle(directory);
-      return failure("open", name, ELOOP);
-    }
-    if (platform::mayFollowLink(directory, found.info) != 0) {
-      (void)platform::closeHandle(directory);
-      return failure("open", name, EACCES,
-                     "the symbolic link '" + found.shownPath + "' lies in '" +
-                         directoryOf(found.shownPath) +
-                         "', a sticky directory that everyone may write, and belongs neither to "
-                         "the user nor to the directory's owner: it is not followed");
-    }
-    std::string to;
-    if (const int cause = platform::readLink(directory, found.last, to); cause != 0 || to.empty()) {
-      (void)platform::closeHandle(directory);
-      return failure("open", name, cause != 0 ? cause : ENOENT);
-    }
-    if (platform::isSeparator(to.back())) {
-      EntryInfo info;
-      const int cause = platform::inspect(directory, to, true, info);
-      (void)platform::closeHandle(directory);
-      return failure("open", name,
-                     cause != 0                        ? cause
-                     : info.kind == EntryKind::Missing ? ENOENT
-                                                       : EISDIR);
-    }
-    path = to;
-  }
-  found.directory = base;
-  return {};
 }
 
 }  // namespace

@@ -54,113 +54,14 @@
 #include <cstdio>
 
 #include "textio/platform.h"
+#include "textio/platform_windows_text.h"
 #include "textio/windows_paths.h"
 
 namespace platform {
 
 namespace {
 
-// --- Errors ---------------------------------------------------------------------------------
-
-int errnoFor(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_DIRECTORY:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_CANNOT_MAKE:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return EACCES;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    case ERROR_DIR_NOT_EMPTY:
-      return ENOTEMPTY;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    case ERROR_TOO_MANY_LINKS:
-      return EMLINK;
-    default:
-      return EIO;
-  }
-}
-
-int lastError() { return errnoFor(GetLastError()); }
-
-// A link the file system cannot make: the caller keeps its file another way.
-bool noLinks(DWORD error) {
-  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
-         error == ERROR_TOO_MANY_LINKS || error == ERROR_NOT_SAME_DEVICE ||
-         error == ERROR_CALL_NOT_IMPLEMENTED;
-}
-
-// --- Names ----------------------------------------------------------------------------------
-
-// UTF-8 to UTF-16; a name that is not valid UTF-8 is taken in the ANSI code page. False when
-// neither can (a character of code 0).
-bool wide(const std::string& text, std::wstring& out) {
-  out.clear();
-  if (text.empty()) return true;
-  if (text.find('\0') != std::string::npos) return false;
-  for (const UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
-    const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(page, flags, text.data(), size, nullptr, 0);
-    if (length <= 0) continue;
-    out.resize(static_cast<size_t>(length));
-    if (MultiByteToWideChar(page, flags, text.data(), size, out.data(), length) == length) {
-      return true;
-    }
-  }
-  out.clear();
-  return false;
-}
-
-bool wideSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// The name's last component, when it is one of the devices every folder has ("NUL",
-// "con", "COM1", ...): the device's name in the device namespace ("\\.\NUL").
-bool deviceName(const std::wstring& path, std::wstring& device) {
-  size_t start = path.size();
-  while (start > 0 && !wideSeparator(path[start - 1]) && path[start - 1] != L':') --start;
-  std::wstring last = path.substr(start);
-  for (wchar_t& c : last) c = static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c);
-  bool known = last == L"CON" || last == L"NUL" || last == L"PRN" || last == L"AUX" ||
-               last == L"CONIN$" || last == L"CONOUT$";
-  if (!known && last.size() == 4 && (last.starts_with(L"COM") || last.starts_with(L"LPT"))) {
-    known = last[3] >= L'1' && last[3] <= L'9';
-  }
-  if (!known) return false;
-  device = L"\\\\.\\" + last;
-  return true;
-}
+using namespace windows;
 
 // --- The handle table -------------------------------------------------------------------------
 
@@ -266,33 +167,6 @@ void describe(HANDLE handle, EntryInfo& info) {
   info.id = FileId{file.dwVolumeSerialNumber,
                    (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow};
   info.permissions = (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
-}
-
-// --- Ending events --------------------------------------------------------------------------
-
-// Held by the main thread while the ending events are held, and entered by the console
-// handler before it runs. Never destroyed: the handler may run while the process ends.
-struct HoldLock {
-  CRITICAL_SECTION section;
-  HoldLock() { InitializeCriticalSection(&section); }
-};
-HoldLock& holdLock() {
-  static HoldLock* lock = new HoldLock;
-  return *lock;
-}
-int holdDepth = 0;
-void (*volatile endingHandler)(int) = nullptr;
-
-BOOL WINAPI onConsoleEvent(DWORD event) {
-  void (*handler)(int) = endingHandler;
-  if (handler == nullptr) return FALSE;
-  // Waits while the main thread holds the events (a commit), then never lets go: a second
-  // event waits here until the process has ended.
-  EnterCriticalSection(&holdLock().section);
-  handler(event == CTRL_C_EVENT       ? SIGINT
-          : event == CTRL_BREAK_EVENT ? SIGBREAK
-                                      : SIGTERM);
-  return TRUE;
 }
 
 }  // namespace
@@ -570,49 +444,5 @@ int removeEntry(Handle directory, const std::string& name) {
   if (const int cause = resolve(directory, name, full); cause != 0) return cause;
   return DeleteFileW(full.c_str()) ? 0 : lastError();
 }
-
-// --- Ending events ----------------------------------------------------------------------------
-
-void catchEndingSignals(void (*handler)(int)) {
-  (void)holdLock();
-  endingHandler = handler;
-  static bool added = false;
-  if (!added) added = SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
-}
-
-void holdEndingSignals() {
-  if (holdDepth++ == 0) EnterCriticalSection(&holdLock().section);
-}
-
-void releaseEndingSignals() {
-  if (holdDepth > 0 && --holdDepth == 0) LeaveCriticalSection(&holdLock().section);
-}
-
-void endBySignal(int signalNumber) {
-  (void)signalNumber;
-  // At once, as the system's own handler ends a process on Ctrl-C, but without running the C
-  // library's exit (the main thread may hold its locks).
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-}
-
-// --- Standard streams -------------------------------------------------------------------------
-
-void useBinaryStandardStreams() {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  (void)_setmode(_fileno(stdin), _O_BINARY);
-  (void)_setmode(_fileno(stdout), _O_BINARY);
-  (void)_setmode(_fileno(stderr), _O_BINARY);
-}
-
-namespace {
-
-// Every program's standard streams pass bytes as they stand from its start, before main():
-// what the programs write (their help, kelvara4-check's summary) is the same bytes as on
-// Linux, and records that end in CR LF do not become CR CR LF.
-const bool binaryFromTheStart = (useBinaryStandardStreams(), true);
-
-}  // namespace
 
 }  // namespace platform
