@@ -148,13 +148,16 @@ std::chrono::microseconds typicalRunLength() {
 // Signals sent at random moments of runs (most near the end, where the outputs take their
 // names), one or two in a row: every run leaves either both earlier files or both new ones,
 // never a new initial-data file beside an earlier report, never a lost file, and no temporary
-// file. A bounded number of runs; the moments are drawn, never timed.
+// file. The moments are drawn, never timed: they follow the end of the runs, coming earlier
+// after a run that finished before its signal and later after one the signal ended, so that a
+// loaded machine still sends them into the runs. A bounded number of rounds, more when no run
+// has yet been ended by its signal.
 TEST(Commit, SignalsAtRandomMomentsNeverLeaveAMixedPair) {
   const std::string newData = expectedFile("periN4", "n4.dat");
   const std::string newReport = expectedFile("periN4", "Kelvara4Err");
-  const auto length = typicalRunLength();
+  const double typical = static_cast<double>(typicalRunLength().count());
   std::mt19937 random(12345);
-  std::uniform_int_distribution<long> moment(length.count() / 2, length.count() * 11 / 10);
+  std::uniform_real_distribution<double> share(0.5, 1.1);
   struct Case {
     const char* what;
     std::vector<int> signals;
@@ -167,10 +170,11 @@ TEST(Commit, SignalsAtRandomMomentsNeverLeaveAMixedPair) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int caught = 0;
-    for (int round = 0; round < 120; ++round) {
+    double reach = typical;  // microseconds; signals go at a share of it after the start
+    for (int round = 0; round < 600 && (round < 120 || caught == 0); ++round) {
       PairDir pair;
       Started started(pair.path(), Launch{});
-      usleep(static_cast<useconds_t>(moment(random)));
+      usleep(static_cast<useconds_t>(share(random) * reach));
       for (const int number : c.signals) kill(started.pid(), number);
       const RunResult result = started.finish();
       const std::string data = pair.data();
@@ -183,9 +187,15 @@ TEST(Commit, SignalsAtRandomMomentsNeverLeaveAMixedPair) {
                                                       : data)
                                 << ", report " << (report == kOldReport ? "earlier" : "new");
       ASSERT_TRUE(temporaryFiles(pair.path()).empty()) << "round " << round;
-      if (started.signal() != 0) ++caught;
+      if (started.signal() != 0) {
+        ++caught;
+        reach = std::min(reach * 1.05, 4 * typical);
+      } else {
+        reach *= 0.8;
+      }
     }
-    // Most runs are ended by the signal; a run that finished first counts for nothing.
+    // A run that finished before its signal counts for nothing; as the moments come earlier
+    // after each of those, some run is always ended by its signal.
     EXPECT_GT(caught, 0);
   }
 }
