@@ -1,7 +1,7 @@
 #include "check/check_report.h"
 
 #include "check/sections.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 CheckResult formatSummary(const std::string& title, const std::vector<Findings>& sections,
                           bool withParameters) {

@@ -18,8 +18,8 @@
 #include "check/text_number.h"
 #include "state/parameters.h"
 #include "textio/file_identity.h"
-#include "textio/io_status.h"
 #include "textio/number_text.h"
+#include "textio/status.h"
 
 namespace fs = std::filesystem;
 
@@ -54,8 +54,13 @@ bool readNumber(const std::string& text, double& value) {
   return readDecimalDouble(text, value) == DecimalRead::Ok;
 }
 
-// Parses the arguments; returns "" or what is wrong with them.
-std::string parseOptions(std::span<const std::string> arguments, Options& options) {
+// The arguments refused, for the reason in words.
+Status wrongArgument(std::string words) {
+  return Status::failure(Status::Kind::Refused, "", 0, std::move(words));
+}
+
+// Parses the arguments; returns success or a refusal saying what is wrong with them.
+Status parseOptions(std::span<const std::string> arguments, Options& options) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
@@ -72,36 +77,38 @@ std::string parseOptions(std::span<const std::string> arguments, Options& option
       double periods = 0.0;
       if (i + 1 < arguments.size() && readNumber(arguments[i + 1], periods)) {
         if (!(periods > 0.0 && periods <= kMostPeriods)) {
-          return "--preview takes a number of periods above 0 and at most " +
-                 std::to_string(static_cast<int>(kMostPeriods)) + ", not " + arguments[i + 1];
+          return wrongArgument("--preview takes a number of periods above 0 and at most " +
+                               std::to_string(static_cast<int>(kMostPeriods)) + ", not " +
+                               arguments[i + 1]);
         }
         options.previewPeriods = periods;
         ++i;
       }
     } else if (argument == "--params" || argument == "--plot" || argument == "--csv") {
-      if (i + 1 == arguments.size()) return argument + " needs a file name";
+      if (i + 1 == arguments.size()) return wrongArgument(argument + " needs a file name");
       // an empty name names no file: the option would be lost, or "" taken for "not given"
-      if (arguments[i + 1].empty()) return argument + " needs a file name, not an empty one";
+      if (arguments[i + 1].empty())
+        return wrongArgument(argument + " needs a file name, not an empty one");
       std::string& path = argument == "--params" ? options.parameterPath
                           : argument == "--plot" ? options.plotPath
                                                  : options.csvPath;
       path = arguments[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
-      return "unknown option " + argument;
+      return wrongArgument("unknown option " + argument);
     } else if (argument.empty()) {
-      return "an empty argument names no initial-data file";
+      return wrongArgument("an empty argument names no initial-data file");
     } else if (options.dataPath.empty()) {
       options.dataPath = argument;
     } else {
-      return "more than one initial-data file: " + showName(options.dataPath) + " and " +
-             showName(argument);
+      return wrongArgument("more than one initial-data file: " + showName(options.dataPath) +
+                           " and " + showName(argument));
     }
   }
   if (options.noParameters && !options.parameterPath.empty()) {
-    return "--params and --no-params exclude each other";
+    return wrongArgument("--params and --no-params exclude each other");
   }
-  if (options.si && options.csvPath.empty()) return "--si needs --csv";
-  return "";
+  if (options.si && options.csvPath.empty()) return wrongArgument("--si needs --csv");
+  return {};
 }
 
 // A file the checker's outputs must never land on, and what it is for the message.
@@ -131,15 +138,16 @@ std::vector<KeptFile> keptFiles(const std::string& dataPath, const std::string& 
   return kept;
 }
 
-// "" or why the output `path` (`what`: "the CSV file") must not be written.
-std::string refuseOutput(const std::string& path, const char* what,
-                         const std::vector<KeptFile>& kept) {
+// Success, or a refusal saying why the output `path` (`what`: "the CSV file") must not be
+// written.
+Status refuseOutput(const std::string& path, const char* what, const std::vector<KeptFile>& kept) {
   for (const KeptFile& file : kept) {
     if (landsOn(path, file.name)) {
-      return "is " + file.what + ": " + what + " must not overwrite it";
+      return Status::failure(Status::Kind::Refused, "", 0,
+                             "is " + file.what + ": " + what + " must not overwrite it");
     }
   }
-  return "";
+  return {};
 }
 
 // Appends one line for standard error: "kelvara4-check: NAME: MESSAGE", the name shown as
@@ -221,8 +229,8 @@ with mass at the same place are a problem: their potential energy is infinite.
 CheckerOutput runChecker(std::span<const std::string> arguments,
                          const std::function<void(const std::string&)>& progress) {
   Options options;
-  if (const std::string wrong = parseOptions(arguments, options); !wrong.empty()) {
-    return notChecked("", wrong + " (kelvara4-check --help explains the options)");
+  if (const Status wrong = parseOptions(arguments, options); wrong.failed()) {
+    return notChecked("", wrong.cause() + " (kelvara4-check --help explains the options)");
   }
   if (options.help) return {kStatusConsistent, helpText(), ""};
   if (options.version) {
@@ -248,9 +256,8 @@ CheckerOutput runChecker(std::span<const std::string> arguments,
   }
   ParameterValues parameters;
   if (!parameterPath.empty()) {
-    const std::string message = readParameterFile(parameterPath, parameters);
-    if (!message.empty()) {
-      std::string text = "cannot be read as a parameter file: " + message;
+    if (const Status read = readParameterFile(parameterPath, parameters); read.failed()) {
+      std::string text = "cannot be read as a parameter file: " + read.cause();
       if (options.parameterPath.empty() && !options.dataPath.empty()) {
         text += " (--no-params checks the data file alone)";
       }
@@ -273,15 +280,13 @@ CheckerOutput runChecker(std::span<const std::string> arguments,
   // other; this is settled before anything is read.
   const std::vector<KeptFile> kept = keptFiles(dataPath, parameterPath);
   if (!options.csvPath.empty()) {
-    if (const std::string wrong = refuseOutput(options.csvPath, "the CSV file", kept);
-        !wrong.empty()) {
-      return notChecked(options.csvPath, wrong);
+    if (const Status wrong = refuseOutput(options.csvPath, "the CSV file", kept); wrong.failed()) {
+      return notChecked(options.csvPath, wrong.cause());
     }
   }
   if (!options.plotPath.empty()) {
-    if (const std::string wrong = refuseOutput(options.plotPath, "the picture", kept);
-        !wrong.empty()) {
-      return notChecked(options.plotPath, wrong);
+    if (const Status wrong = refuseOutput(options.plotPath, "the picture", kept); wrong.failed()) {
+      return notChecked(options.plotPath, wrong.cause());
     }
     if (!options.csvPath.empty() && landsOn(options.plotPath, options.csvPath)) {
       return notChecked(options.plotPath,
@@ -290,8 +295,8 @@ CheckerOutput runChecker(std::span<const std::string> arguments,
   }
 
   InitialData data;
-  if (const std::string message = readInitialData(dataPath, data); !message.empty()) {
-    return notChecked(dataPath, "cannot be read: " + message);
+  if (const Status read = readInitialData(dataPath, data); read.failed()) {
+    return notChecked(dataPath, "cannot be read: " + read.cause());
   }
 
   CheckInput input;
@@ -319,10 +324,10 @@ CheckerOutput runChecker(std::span<const std::string> arguments,
       message =
           "not written: --si needs the trailer's units, which are not all finite and "
           "above 0";
-    } else if (const std::string cause = writeOutputText(
+    } else if (const Status written = writeOutputText(
                    options.csvPath, formatCsv(data, options.si ? CsvUnits::Si : CsvUnits::File));
-               !cause.empty()) {
-      message = "cannot be written: " + cause;
+               written.failed()) {
+      message = "cannot be written: " + written.cause();
     }
     if (!message.empty()) {
       addErrorLine(output, options.csvPath, message);
@@ -352,11 +357,10 @@ CheckerOutput runChecker(std::span<const std::string> arguments,
   (void)progress;
 #endif
   if (!options.plotPath.empty()) {
-    const std::string cause = writeOutputText(
-        options.plotPath,
-        renderPlot(data, dataPath, paths.points.empty() ? nullptr : &paths));
-    if (!cause.empty()) {
-      addErrorLine(output, options.plotPath, "cannot be written: " + cause);
+    const Status written = writeOutputText(
+        options.plotPath, renderPlot(data, dataPath, paths.points.empty() ? nullptr : &paths));
+    if (written.failed()) {
+      addErrorLine(output, options.plotPath, "cannot be written: " + written.cause());
       output.status = kStatusNotChecked;
     }
   }

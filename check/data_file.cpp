@@ -132,27 +132,34 @@ TrailerRecord toTrailer(const BodyRecord& record) {
   return trailer;
 }
 
+// The initial-data file does not read, for the reason in words.
+Status unreadable(std::string words) {
+  return Status::failure(Status::Kind::Read, "", 0, std::move(words));
+}
+
 // The typed read, after the header: the announced body records, the trailer, then the end of
-// the file. Returns "" or the message of the first failure.
-std::string readAsAnnounced(RecordReader& reader, InitialData& data) {
+// the file. Returns success or the first failure.
+Status readAsAnnounced(RecordReader& reader, InitialData& data) {
   DataReadStop stop;
   data.bodies.clear();
   for (int body = 1; body <= data.header.bodyCount; ++body) {
     BodyRecord record;
     if (!reader.read(bodyTargets(record), {RecordKind::Body, body + 1}, stop)) {
-      return reader.describe(stop);
+      return unreadable(reader.describe(stop));
     }
     data.bodies.push_back(record);
   }
   const RecordName trailer{RecordKind::Trailer, static_cast<int>(data.bodies.size()) + 2};
-  if (!reader.read(trailerTargets(data.trailer), trailer, stop)) return reader.describe(stop);
+  if (!reader.read(trailerTargets(data.trailer), trailer, stop)) {
+    return unreadable(reader.describe(stop));
+  }
   double extra = 0.0;
   const FreeTarget extraTarget{.real = &extra};
   if (!reader.read(std::span(&extraTarget, 1), {RecordKind::Extra, trailer.number + 1}, stop) &&
       endsBefore(stop)) {
-    return "";
+    return {};
   }
-  return "values follow the trailer";
+  return unreadable("values follow the trailer");
 }
 
 }  // namespace
@@ -186,32 +193,37 @@ std::string describeHeaderValue(int position) { return headerValue(position).mea
 std::string describeBodyValue(int position) { return bodyValue(position).meaning; }
 std::string describeTrailerValue(int position) { return trailerValue(position).meaning; }
 
-std::string readInitialData(const std::string& path, InitialData& data) {
+Status readInitialData(const std::string& path, InitialData& data) {
   FileText file;
-  if (std::string message = file.open(path); !message.empty()) return message;
+  if (const Status opened = file.open(path); opened.failed()) {
+    return unreadable("cannot be opened: " + opened.cause());
+  }
   DataReadStop stop;
   const std::vector<FreeTarget> header = headerTargets(data.header);
-  std::string typedFailure;
+  Status typedFailure;
   {
     RecordReader reader(file);
-    if (!reader.read(header, {RecordKind::Header, 1}, stop)) return reader.describe(stop);
+    if (!reader.read(header, {RecordKind::Header, 1}, stop)) {
+      return unreadable(reader.describe(stop));
+    }
     // No run writes more bodies: a larger count is no initial-data file, and would only make
     // the check read and compare bodies at length.
     if (data.header.bodyCount > kMaxBodies) {
-      return describeRecord({RecordKind::Header, 1}) + ", value " +
-             std::to_string(kHeaderBodyCountAt) + " (" + describeHeaderValue(kHeaderBodyCountAt) +
-             ") is " + std::to_string(data.header.bodyCount) + ": no run writes more than " +
-             std::to_string(kMaxBodies) + " bodies (" + std::to_string(kMaxOrbiters) +
-             " orbiting bodies and the central body)";
+      return unreadable(describeRecord({RecordKind::Header, 1}) + ", value " +
+                        std::to_string(kHeaderBodyCountAt) + " (" +
+                        describeHeaderValue(kHeaderBodyCountAt) + ") is " +
+                        std::to_string(data.header.bodyCount) + ": no run writes more than " +
+                        std::to_string(kMaxBodies) + " bodies (" + std::to_string(kMaxOrbiters) +
+                        " orbiting bodies and the central body)");
     }
     typedFailure = readAsAnnounced(reader, data);
-    if (typedFailure.empty()) return "";
+    if (typedFailure.ok()) return {};
   }
 
   // The typed read failed after the header. Read the records again as records of 15 values up
   // to the end of the file, to tell a value that does not read from a count that is wrong.
   RecordReader reader(file);
-  if (!reader.read(header, {RecordKind::Header, 1}, stop)) return reader.describe(stop);
+  if (!reader.read(header, {RecordKind::Header, 1}, stop)) return unreadable(reader.describe(stop));
   const long announced = data.header.bodyCount;
   std::vector<BodyRecord> records;
   for (;;) {
@@ -226,31 +238,32 @@ std::string readInitialData(const std::string& path, InitialData& data) {
     }
     if (endsBefore(stop)) break;
     std::string message = reader.describe(stop);
-    if (stop.status == IoStatus::EndOfFile && kind == RecordKind::Extra) {
+    if (stop.status.atEnd() && kind == RecordKind::Extra) {
       std::string line;
       message = std::to_string(stop.valuesRead) + " values follow the trailer, from line " +
                 std::to_string(findLine(file.text(), stop.recordStart, line));
-    } else if (stop.status == IoStatus::EndOfFile && kind == RecordKind::Trailer) {
+    } else if (stop.status.atEnd() && kind == RecordKind::Trailer) {
       message += "; an earlier record may have lost values";
     }
-    return message;
+    return unreadable(message);
   }
   const long count = static_cast<long>(records.size());
-  if (count == 0) return "the file ends after the header: no body record and no trailer";
+  if (count == 0)
+    return unreadable("the file ends after the header: no body record and no trailer");
   // As many records as the header announces: the failure was in the trailer's integers.
   if (count - 1 == announced) return typedFailure;
   const int nonInteger = firstNonInteger(records.back());
   if (nonInteger != 0) {
     if (count == announced) {
-      return "the file ends after the " + std::to_string(count) +
-             " body records the header announces: the trailer is missing";
+      return unreadable("the file ends after the " + std::to_string(count) +
+                        " body records the header announces: the trailer is missing");
     }
-    return "record " + std::to_string(count + 1) + " (the last, read as the trailer), value " +
-           std::to_string(nonInteger) + " (" + describeTrailerValue(nonInteger) +
-           ") is not an integer";
+    return unreadable("record " + std::to_string(count + 1) +
+                      " (the last, read as the trailer), value " + std::to_string(nonInteger) +
+                      " (" + describeTrailerValue(nonInteger) + ") is not an integer");
   }
   data.trailer = toTrailer(records.back());
   records.pop_back();
   data.bodies = std::move(records);
-  return "";
+  return {};
 }

@@ -6,6 +6,7 @@
 
 #include "check/physics.h"
 #include "frame/initial_data_layout.h"
+#include "textio/status.h"
 
 // The initial-data file as read back with the program's own free-format reader: one header
 // record of 24 values, one record of 15 values per body, one trailer record of 15 values, as
@@ -74,7 +75,8 @@ std::string describeTrailerValue(int position);
 // file itself is read only once, so a named pipe works too) as the header and records of 15
 // values up to the file's end: if that succeeds, the body records are those before the last
 // record and the trailer is the last (the counts then disagree, which the caller reports).
-// Returns "" when the file was read, else a message naming the record, the value and the line
-// at which reading stopped and why (a value that is not a number or too large for a double, a
-// missing value, the end of the file); `data` is then incomplete.
-std::string readInitialData(const std::string& path, InitialData& data);
+// Returns success when the file was read, else a failure of kind Read whose cause names the
+// record, the value and the line at which reading stopped and why (a value that is not a
+// number or too large for a double, a missing value, the end of the file, a file that cannot
+// be opened); `data` is then incomplete.
+Status readInitialData(const std::string& path, InitialData& data);

@@ -6,17 +6,17 @@
 #include "textio/blanks.h"
 #include "textio/file_channel.h"
 
-std::string readParameterFile(const std::string& path, ParameterValues& values) {
+Status readParameterFile(const std::string& path, ParameterValues& values) {
   FileChannel channel;
-  if (openExisting(channel, path) != IoStatus::Ok) {
-    return "cannot be opened: " + describeIoReason(closeChannel(channel));
+  if (!openExisting(channel, path).ok()) {
+    return Status::failure(Status::Kind::Read, path, 0,
+                           "cannot be opened: " + closeChannel(channel).cause());
   }
   const ParameterFileReport report = readParameterRecords(channel, values);
   (void)closeChannel(channel);
   if (!report.complete()) {
-    return describeReadStopCause(report);
+    return Status::failure(Status::Kind::Read, path, 0, describeReadStopCause(report));
   }
-  values.dataFileName =
-      std::string(trimBlanks(nameText(values.initialDataFileName)));
-  return "";
+  values.dataFileName = std::string(trimBlanks(nameText(values.initialDataFileName)));
+  return {};
 }

@@ -8,7 +8,7 @@
 #include "model/scales.h"
 #include "state/constants.h"
 #include "state/parameter_table.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 namespace {
 

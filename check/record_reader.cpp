@@ -35,7 +35,7 @@ std::string describeStop(const std::string& fileText, const DataReadStop& stop) 
   const std::string value =
       "value " + std::to_string(position) + " (" + describeValue(stop.record, position) + ")";
   std::string text;
-  if (stop.status == IoStatus::EndOfFile) {
+  if (stop.status.atEnd()) {
     if (stop.valuesRead == 0) {
       return stop.record.kind == RecordKind::Header ? "the file is empty"
                                                     : "the file ends before " + record;
@@ -43,7 +43,7 @@ std::string describeStop(const std::string& fileText, const DataReadStop& stop) 
     return "the file ends after value " + std::to_string(stop.valuesRead) + " of the " +
            std::to_string(stop.valueCount) + " of " + record;
   }
-  if (stop.status == IoStatus::Ok) {
+  if (stop.status.ok()) {
     // the null value may stand anywhere in the record: name where the record begins
     const int first = findLine(fileText, stop.recordStart, text);
     return record + ", " + value + " has no value (two commas in a row, or a slash)" +
@@ -80,36 +80,29 @@ std::string describeRecord(const RecordName& record) {
   return text;
 }
 
-bool endsBefore(const DataReadStop& stop) {
-  return stop.status == IoStatus::EndOfFile && stop.valuesRead == 0;
-}
+bool endsBefore(const DataReadStop& stop) { return stop.status.atEnd() && stop.valuesRead == 0; }
 
 FileText::~FileText() { (void)closeChannel(file_); }
 
-std::string FileText::open(const std::string& path) {
-  if (openExisting(file_, path) != IoStatus::Ok) {
-    return std::string("cannot be opened: ") + std::strerror(file_.error.errorNumber);
-  }
-  return "";
-}
+Status FileText::open(const std::string& path) { return openExisting(file_, path); }
 
 bool FileText::more() {
   if (ended_) return false;
   std::string record;
-  const IoStatus status = readRecord(file_, record);
-  if (status == IoStatus::Ok) {
+  const Status status = readRecord(file_, record);
+  if (status.ok()) {
     text_ += record;
     text_ += "\r\n";
     return true;
   }
   ended_ = true;
-  if (status == IoStatus::Error && !file_.error.reason.empty()) {
+  if (status.failed() && status.hasWords()) {
     // the record holds the line's first kMaxRecordLength bytes; one more makes it too long
     text_ += record;
     text_ += '?';
     return true;
   }
-  if (status == IoStatus::Error) failure_ = std::strerror(file_.error.errorNumber);
+  if (status.failed()) failure_ = status;
   return false;
 }
 
@@ -157,19 +150,19 @@ bool RecordReader::read(std::span<const FreeTarget> targets, const RecordName& r
   // more; only the file's own end (or failure) is the end.
   for (;;) {
     stop.status = readFreeFormat(channel_, flagged, &stop.failedValue);
-    if (stop.status != IoStatus::EndOfFile || !file_.more()) break;
+    if (!stop.status.atEnd() || !file_.more()) break;
     channel_.position = stop.recordStart;
     channel_.recordsRead = recordsBefore;
   }
   stop.stopOffset = channel_.position;
   // A line too long to be a record ends the read with a reason in words.
-  stop.cut = stop.status == IoStatus::Error && !channel_.error.reason.empty();
+  stop.cut = stop.status.failed() && channel_.error.hasWords();
   stop.valueCount = count;
   // The read stopped at the first target of the run of unfilled targets at the end; after a
   // read that returned Ok, the first unfilled target is one that got a null value.
   int stoppedAt = count;
   while (stoppedAt > 0 && !given[stoppedAt - 1]) --stoppedAt;
-  if (stop.status == IoStatus::Ok) {
+  if (stop.status.ok()) {
     stoppedAt = 0;
     while (stoppedAt < count && given[stoppedAt]) ++stoppedAt;
     if (stoppedAt == count) return true;
@@ -180,11 +173,11 @@ bool RecordReader::read(std::span<const FreeTarget> targets, const RecordName& r
 }
 
 std::string RecordReader::describe(const DataReadStop& stop) const {
-  if (stop.status == IoStatus::EndOfFile && !file_.failure().empty()) {
+  if (stop.status.atEnd() && file_.failure().failed()) {
     std::string line;
     return "cannot be read after line " +
            std::to_string(findLine(file_.text(), stop.stopOffset, line) - 1) + ": " +
-           file_.failure();
+           file_.failure().cause();
   }
   return describeStop(file_.text(), stop);
 }

@@ -26,7 +26,7 @@ std::string describeRecord(const RecordName& record);
 // Where a read of one record of the initial-data file stopped, and why.
 struct DataReadStop {
   RecordName record;
-  IoStatus status = IoStatus::Ok;  // Ok: a value was missing (null value or slash)
+  Status status;                   // success: a value was missing (null value or slash)
   int valuesRead = 0;              // targets filled before the stop
   int valueCount = 0;              // targets of the record
   bool integerTarget = false;      // the value at the stop was for an integer
@@ -50,8 +50,8 @@ class FileText {
   FileText(const FileText&) = delete;
   FileText& operator=(const FileText&) = delete;
 
-  // Opens the file; returns "" or why it cannot be opened.
-  std::string open(const std::string& path);
+  // Opens the file; returns success or why it cannot be opened.
+  Status open(const std::string& path);
 
   // Each record read so far followed by CR LF, which gives the record back as it was read (a
   // CR that ended it before its line feed included); a line too long to be a record ends the
@@ -62,14 +62,14 @@ class FileText {
   // or a read failed (failure()) or met a line too long to be a record.
   bool more();
 
-  // Why reading the file failed, or "".
-  const std::string& failure() const { return failure_; }
+  // Why reading the file failed; success while no read has failed.
+  const Status& failure() const { return failure_; }
 
  private:
   FileChannel file_;
   std::string text_;
   bool ended_ = false;
-  std::string failure_;
+  Status failure_;
 };
 
 // The line of `fileText` that contains offset `offset` (1-based; the line after the last one

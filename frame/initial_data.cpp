@@ -100,9 +100,9 @@ void computeInitialDataValues(RunState& run) {
   for (int n = 1; n <= 9; ++n) run.headerZero[n] = 0.0;
 }
 
-IoError writeInitialData(const RunState& run, std::string_view name) {
+Status writeInitialData(const RunState& run, std::string_view name) {
   FileChannel channel;
-  if (openForOutput(channel, name) == IoStatus::Ok) {
+  if (openForOutput(channel, name).ok()) {
     // One statement object for every record, so that the body records, which repeat the mass
     // and radius of the orbiting bodies, convert each repeated value once.
     FreeFormatRecord record(channel);

@@ -56,10 +56,9 @@ void writeTextAndReal(FileChannel& channel, std::string_view text, double value)
 
 }  // namespace
 
-IoError writeReport(const RunState& run) {
+Status writeReport(const RunState& run) {
   FileChannel channel;
-  if (openForOutput(channel, trimTrailingBlanks(nameText(run.reportFileName))) !=
-      IoStatus::Ok) {
+  if (!openForOutput(channel, trimTrailingBlanks(nameText(run.reportFileName))).ok()) {
     return closeChannel(channel);
   }
 

@@ -7,7 +7,7 @@
 #include "params/own_files.h"
 #include "state/parameter_table.h"
 #include "textio/blanks.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 namespace {
 

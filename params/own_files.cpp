@@ -1,7 +1,7 @@
 #include "params/own_files.h"
 
 #include "state/parameters.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 namespace {
 

@@ -116,8 +116,8 @@ std::vector<std::string> readBackProblems(std::string_view text, const Parameter
 
     const FieldTarget target = recordTarget(record, read);
     FieldReport& field = report.fields[record.number - 1];
-    if (convertFixedRecord(line, recordLayout(record), std::span(&target, 1),
-                           std::span(&field, 1)) != IoStatus::Ok) {
+    if (!convertFixedRecord(line, recordLayout(record), std::span(&target, 1), std::span(&field, 1))
+             .ok()) {
       problems.push_back(recordName + ", " + quoteText(field.text) + " does not convert");
       return problems;
     }

@@ -9,7 +9,7 @@
 #include "params/write_command.h"
 #include "state/parameter_file.h"
 #include "textio/file_channel.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ namespace {
 ToolOutput explainFile(const std::string& path, bool strict) {
   ToolOutput output;
   FileChannel channel;
-  if (openExisting(channel, path) != IoStatus::Ok) {
-    addError(output, kStatusRefused, describeIoError(closeChannel(channel)));
+  if (!openExisting(channel, path).ok()) {
+    addError(output, kStatusRefused, closeChannel(channel).describe());
     return output;
   }
   Parameters values;

@@ -2,7 +2,7 @@
 
 #include "state/parameter_file.h"
 #include "textio/file_channel.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 void addError(ToolOutput& output, int status, std::string_view line) {
   output.status = status;
@@ -25,8 +25,8 @@ ToolOutput usageError(std::string_view line) {
 bool loadBase(const Options& options, Base& base, ToolOutput& output) {
   if (!options.hasBase) return true;
   FileChannel channel;
-  if (openExisting(channel, options.basePath) != IoStatus::Ok) {
-    addError(output, kStatusRefused, describeIoError(closeChannel(channel)));
+  if (!openExisting(channel, options.basePath).ok()) {
+    addError(output, kStatusRefused, closeChannel(channel).describe());
     return false;
   }
   Parameters values;

@@ -15,6 +15,11 @@ namespace {
 // sees a form it takes but a user would not mean ("inf", "0x10").
 bool isDecimalNumber(std::string_view text) { return isRealText(text, kTypedReal); }
 
+// A text refused, for the reason in words.
+Status refused(std::string words) {
+  return Status::failure(Status::Kind::Refused, "", 0, std::move(words));
+}
+
 const char* const kRealHint = " (write a decimal number such as 5.2, -0.25 or 1.5e-3)";
 
 // "-inf" -> "inf": the text without its sign, in lower case.
@@ -29,13 +34,13 @@ std::string unsignedLowerCase(std::string_view text) {
 
 }  // namespace
 
-std::string readRealText(std::string_view text, double& value) {
+Status readRealText(std::string_view text, double& value) {
   if (!isDecimalNumber(text)) {
     const std::string word = unsignedLowerCase(text);
     if (word == "nan" || word == "inf" || word == "infinity") {
-      return quoteText(text) + " is not a finite number";
+      return refused(quoteText(text) + " is not a finite number");
     }
-    return quoteText(text) + " is not a number" + kRealHint;
+    return refused(quoteText(text) + " is not a number" + kRealHint);
   }
   // readDecimalDouble takes neither a "+" nor the exponent letter D: "+1.5D3" -> "1.5e3".
   std::string number(text.substr(text[0] == '+' ? 1 : 0));
@@ -46,21 +51,21 @@ std::string readRealText(std::string_view text, double& value) {
   switch (readDecimalDouble(number, converted)) {
     case DecimalRead::Ok:
       value = converted;
-      return "";
+      return {};
     case DecimalRead::TooLarge:
     case DecimalRead::TooSmall:
-      return quoteText(text) +
-             " is beyond the doubles: its magnitude is above 1.8e308, or not 0 and below "
-             "4.9e-324";
+      return refused(quoteText(text) +
+                     " is beyond the doubles: its magnitude is above 1.8e308, or not 0 and below "
+                     "4.9e-324");
     case DecimalRead::NotANumber:
       break;
   }
   // The syntax was checked above: this is not reached.
-  return quoteText(text) + " is not a number" + kRealHint;
+  return refused(quoteText(text) + " is not a number" + kRealHint);
 }
 
-std::string readRealValueText(const ParameterRecord& record, std::string_view text,
-                              double& value, std::string& unit) {
+Status readRealValueText(const ParameterRecord& record, std::string_view text, double& value,
+                         std::string& unit) {
   // "30deg" -> "30" and "deg": the longest beginning that is a number, then the unit. The
   // letters D and E end a number only when digits follow them ("5deg" is 5 and "deg").
   size_t numberEnd = text.size();
@@ -71,72 +76,72 @@ std::string readRealValueText(const ParameterRecord& record, std::string_view te
   // "5x": no unit of any record, so a slip in the number rather than a unit not taken here.
   if (number.empty() || unitText.empty() || !isValueUnit(unitText)) {
     double converted = 0.0;
-    const std::string reason = readRealText(text, converted);
-    if (reason.empty()) {
+    Status read = readRealText(text, converted);
+    if (read.ok()) {
       value = converted;
       unit.clear();
     }
-    return reason;
+    return read;
   }
   const ValueUnit* const given = findValueUnit(record, unitText);
   if (given == nullptr) {
-    return quoteText(text) + " is in " + quoteText(unitText) + ", a unit " + record.name +
-           " does not take";
+    return refused(quoteText(text) + " is in " + quoteText(unitText) + ", a unit " + record.name +
+                   " does not take");
   }
   double converted = 0.0;
-  if (!readRealText(shiftDecimalPoint(number, given->decimalShift), converted).empty()) {
-    return quoteText(text) + " is beyond the doubles";
+  if (!readRealText(shiftDecimalPoint(number, given->decimalShift), converted).ok()) {
+    return refused(quoteText(text) + " is beyond the doubles");
   }
   const bool zero = converted == 0.0;
   converted = converted * given->factor / given->divisor;
   if (!std::isfinite(converted) || (converted == 0.0 && !zero)) {
-    return quoteText(text) + " is beyond the doubles in " + record.unit;
+    return refused(quoteText(text) + " is beyond the doubles in " + record.unit);
   }
   value = converted;
   unit = given->name;
-  return "";
+  return {};
 }
 
-std::string readIntegerText(std::string_view text, int32_t& value) {
+Status readIntegerText(std::string_view text, int32_t& value) {
   // "+8" -> "8"; "-8" stays: from_chars takes a minus sign but no plus sign.
   const std::string_view number = !text.empty() && text[0] == '+' ? text.substr(1) : text;
   const std::string_view digits =
       !text.empty() && (text[0] == '+' || text[0] == '-') ? text.substr(1) : text;
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return quoteText(text) + " is not a whole number (write digits alone, such as 8)";
+    return refused(quoteText(text) + " is not a whole number (write digits alone, such as 8)");
   }
   int32_t converted = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), converted);
   if (result.ec != std::errc()) {
-    return quoteText(text) + " is outside the integers from -2147483648 to 2147483647";
+    return refused(quoteText(text) + " is outside the integers from -2147483648 to 2147483647");
   }
   value = converted;
-  return "";
+  return {};
 }
 
-std::string checkFileNameText(std::string_view text) {
+Status checkFileNameText(std::string_view text) {
   const std::string quoted = quoteText(text);
   if (text.empty() || text.find_first_not_of(' ') == std::string_view::npos) {
-    return "the name is blank (a blank record 12 makes kelvara4 take the name from its command "
-           "line or ask for it: give the name here)";
+    return refused(
+        "the name is blank (a blank record 12 makes kelvara4 take the name from its command "
+        "line or ask for it: give the name here)");
   }
   if (text.size() > static_cast<size_t>(kNameLength)) {
-    return quoted + " has " + std::to_string(text.size()) +
-           " characters: record 12 holds at most " + std::to_string(kNameLength);
+    return refused(quoted + " has " + std::to_string(text.size()) +
+                   " characters: record 12 holds at most " + std::to_string(kNameLength));
   }
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7f) {
-      return quoted + " holds a character that is not printable ASCII";
+      return refused(quoted + " holds a character that is not printable ASCII");
     }
   }
-  if (text.front() == ' ') return quoted + " begins with a blank, which kelvara4 drops";
-  if (text.back() == ' ') return quoted + " ends with a blank, which kelvara4 drops";
-  return "";
+  if (text.front() == ' ') return refused(quoted + " begins with a blank, which kelvara4 drops");
+  if (text.back() == ' ') return refused(quoted + " ends with a blank, which kelvara4 drops");
+  return {};
 }
 
-std::string readValueText(const ParameterRecord& record, std::string_view text,
-                          Parameters& values) {
+Status readValueText(const ParameterRecord& record, std::string_view text, Parameters& values) {
   switch (record.kind()) {
     case FieldKind::Integer:
       return readIntegerText(text, values.*record.integer());
@@ -147,7 +152,7 @@ std::string readValueText(const ParameterRecord& record, std::string_view text,
     case FieldKind::Text:
       break;
   }
-  std::string reason = checkFileNameText(text);
-  if (reason.empty()) values.*record.text() = toName12(text);
-  return reason;
+  Status checked = checkFileNameText(text);
+  if (checked.ok()) values.*record.text() = toName12(text);
+  return checked;
 }

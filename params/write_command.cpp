@@ -11,8 +11,8 @@
 #include "params/units.h"
 #include "params/value_text.h"
 #include "state/parameter_table.h"
-#include "textio/io_status.h"
 #include "textio/output_file.h"
+#include "textio/status.h"
 
 namespace {
 
@@ -102,16 +102,15 @@ ToolOutput writeParameters(const Options& options) {
     const ParameterRecord& record = *assignment.record;
     const std::string name = record.name;
     if (record.kind() != FieldKind::Real) {
-      const std::string reason = readValueText(record, assignment.value, values);
-      if (!reason.empty()) addError(output, kStatusRefused, name + ": " + reason);
+      const Status read = readValueText(record, assignment.value, values);
+      if (read.failed()) addError(output, kStatusRefused, name + ": " + read.cause());
       continue;
     }
     std::string unit;
-    const std::string reason =
-        readRealValueText(record, assignment.value, values.*record.real(), unit);
-    if (!reason.empty()) {
+    const Status read = readRealValueText(record, assignment.value, values.*record.real(), unit);
+    if (read.failed()) {
       addError(output, kStatusRefused,
-               name + ": " + reason + "; " + name + " takes " + describeValueUnits(record));
+               name + ": " + read.cause() + "; " + name + " takes " + describeValueUnits(record));
       continue;
     }
     // A real its field cannot give back exactly: rounded to the nearest text that fits, with
@@ -124,7 +123,7 @@ ToolOutput writeParameters(const Options& options) {
     const std::string nearest = nearestFieldText(record, exact);
     double rounded = 0.0;
     std::string unitOfNearest;
-    if (nearest.empty() || !readRealValueText(record, nearest, rounded, unitOfNearest).empty()) {
+    if (nearest.empty() || !readRealValueText(record, nearest, rounded, unitOfNearest).ok()) {
       addError(output, kStatusRefused,
                name + ": " + given + ": no text of at most " + std::to_string(record.width()) +
                    " characters comes near it");
@@ -168,8 +167,8 @@ ToolOutput writeParameters(const Options& options) {
 
   if (!options.hasOutput) {
     output.out = file.text;
-  } else if (const IoError error = writeWholeFile(options.outputPath, file.text); error.failed()) {
-    addError(output, kStatusRefused, describeIoError(error));
+  } else if (const Status error = writeWholeFile(options.outputPath, file.text); error.failed()) {
+    addError(output, kStatusRefused, error.describe());
     return output;
   }
   if (base.shipped && named.size() < static_cast<size_t>(kRecordCount)) {

@@ -2,7 +2,7 @@
 
 #include "textio/blanks.h"
 #include "textio/console.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 namespace {
 
@@ -10,16 +10,16 @@ constexpr int kDataChannel = 5;
 
 }  // namespace
 
-bool resolveDataFileName(const Name12& record12, ArgumentQueue& arguments, DataFileName& resolved,
-                         std::string& failure) {
+Status resolveDataFileName(const Name12& record12, ArgumentQueue& arguments,
+                           DataFileName& resolved) {
   resolved = DataFileName{std::string(trimBlanks(nameText(record12))), NameSource::Record12, 0};
-  if (!resolved.name.empty()) return true;
+  if (!resolved.name.empty()) return {};
 
   while (arguments.next < arguments.arguments.size()) {
     const std::string& argument = arguments.arguments[arguments.next++];
     if (trimBlanks(argument).empty()) continue;  // names no file, like a blank field
     resolved = DataFileName{argument, NameSource::Argument, static_cast<int>(arguments.next)};
-    return true;
+    return {};
   }
 
   const std::string question = "File name missing or blank - please enter file name\r\nUNIT " +
@@ -27,17 +27,14 @@ bool resolveDataFileName(const Name12& record12, ArgumentQueue& arguments, DataF
   for (;;) {
     writeConsoleText(question);
     std::string answer;
-    IoError error;
-    const IoStatus status = readConsoleLine(answer, error);
-    if (status == IoStatus::Error) {
-      failure = describeIoError(error);
-      return false;
-    }
+    const Status read = readConsoleLine(answer);
+    if (read.failed()) return read;
     resolved = DataFileName{std::string(trimBlanks(answer)), NameSource::Console, 0};
-    if (!resolved.name.empty()) return true;
-    if (status == IoStatus::EndOfFile) {
-      failure = "no file name for unit " + std::to_string(kDataChannel) + ": standard input ended";
-      return false;
+    if (!resolved.name.empty()) return {};
+    if (read.atEnd()) {
+      return Status::failure(
+          Status::Kind::Refused, "", 0,
+          "no file name for unit " + std::to_string(kDataChannel) + ": standard input ended");
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "state/run_state.h"
+#include "textio/status.h"
 
 // Where the initial-data file's name came from.
 enum class NameSource { Record12, Argument, Console };
@@ -27,10 +28,10 @@ struct ArgumentQueue {
 // when nothing is left, the next argument that is not empty or all blanks, as it stands (blank
 // ones are passed over); when there is none, the answer to the console's question "File name
 // missing or blank - please enter file name", CR LF, "UNIT 5? ", without leading and trailing
-// blanks (a blank answer asks again). Returns false with `failure` (a line for standard error)
-// when standard input ends or cannot be read before a name is given.
-[[nodiscard]] bool resolveDataFileName(const Name12& record12, ArgumentQueue& arguments,
-                                       DataFileName& resolved, std::string& failure);
+// blanks (a blank answer asks again). Returns success, or the failure to read standard input,
+// or a refusal when it ends before a name is given.
+[[nodiscard]] Status resolveDataFileName(const Name12& record12, ArgumentQueue& arguments,
+                                         DataFileName& resolved);
 
 // Where a name came from, for messages: "parameter file record 12, initialDataFileName,",
 // "command-line argument 2", "the answer at the console".

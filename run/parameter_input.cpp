@@ -62,7 +62,7 @@ ParameterReadResult readParameters(RunState& run) {
   ParameterReadResult result;
   FileChannel channel;
   const std::string name = trimmedName(run.parameterFileName);
-  if (openExisting(channel, name) != IoStatus::Ok) {
+  if (!openExisting(channel, name).ok()) {
     result.failure = closeChannel(channel);
     return result;
   }
@@ -78,7 +78,7 @@ ParameterReadResult readParameters(RunState& run) {
   result.readError = describeReadStop(result.report, name);
   writeReadErrorRecord(consoleChannel(), run);
   FileChannel report;
-  if (openForOutput(report, trimmedName(run.reportFileName)) == IoStatus::Ok) {
+  if (openForOutput(report, trimmedName(run.reportFileName)).ok()) {
     writeReadErrorRecord(report, run);
   }
   result.failure = closeChannel(report);
@@ -88,26 +88,26 @@ ParameterReadResult readParameters(RunState& run) {
 std::vector<std::string> applyOverride(RunState& run) {
   const std::string name = trimmedName(run.overrideFileName);
   FileChannel channel;
-  if (openExisting(channel, name) != IoStatus::Ok) {
-    const IoError error = closeChannel(channel);
+  if (!openExisting(channel, name).ok()) {
+    const Status error = closeChannel(channel);
     // An absent override file is the usual case: nothing to say.
-    if (error.errorNumber == ENOENT) return {};
-    return {overrideNote(run, name, "cannot be read (" + describeIoReason(error) + ")")};
+    if (error.errorNumber() == ENOENT) return {};
+    return {overrideNote(run, name, "cannot be read (" + error.cause() + ")")};
   }
   keepChannelUnwritten(channel);
   // A failed read leaves turnFactor as the parameter file gave it.
   bool given = false;
   const FreeTarget target{.real = &run.turnFactor, .given = &given};
   std::string failedValue;
-  const IoStatus status = readFreeFormat(channel, std::span(&target, 1), &failedValue);
-  const IoError error = closeChannel(channel);
-  if (status == IoStatus::Ok && given) return {};
-  if (status == IoStatus::Ok) {
+  const Status status = readFreeFormat(channel, std::span(&target, 1), &failedValue);
+  const Status error = closeChannel(channel);
+  if (status.ok() && given) return {};
+  if (status.ok()) {
     return {overrideNote(run, name, "gives no value before its first comma or slash")};
   }
-  if (status == IoStatus::EndOfFile) return {overrideNote(run, name, "holds no value")};
+  if (status.atEnd()) return {overrideNote(run, name, "holds no value")};
   if (error.failed()) {
-    return {overrideNote(run, name, "cannot be read (" + describeIoReason(error) + ")")};
+    return {overrideNote(run, name, "cannot be read (" + error.cause() + ")")};
   }
   return {overrideNote(run, name,
                        "begins with " + quoteText(shortened(failedValue)) + ", which " +

@@ -5,7 +5,7 @@
 
 #include "state/parameter_file.h"
 #include "state/run_state.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 // What came of reading the parameter file.
 struct ParameterReadResult {
@@ -14,7 +14,7 @@ struct ParameterReadResult {
   std::string readError;           // on a failed read: the line that says where and why
   // When set, the run must stop with it: the parameter file could not be opened, or the
   // read-error record could not be written.
-  IoError failure;
+  Status failure;
 
   bool complete() const { return report.complete(); }
 };

@@ -55,18 +55,18 @@ int runProgram(std::span<const std::string> arguments) {
   if (input.failure.failed()) {
     std::vector<std::string> lines;
     if (!input.readError.empty()) lines.push_back(input.readError);
-    lines.push_back(describeIoError(input.failure));
+    lines.push_back(input.failure.describe());
     stopRun(lines);
   }
   if (!input.complete()) {
     // The read-error record goes to the console, then the report file takes its place; no
     // initial-data file was written, so the run reports failure, and says where and why the
     // read stopped (also when the console or the report fails).
-    if (const IoError error = finishConsole(); error.failed()) {
-      stopRun({input.readError, describeIoError(error)});
+    if (const Status error = finishConsole(); error.failed()) {
+      stopRun({input.readError, error.describe()});
     }
-    if (const IoError error = commitOutputs(); error.failed()) {
-      stopRun({input.readError, describeIoError(error)});
+    if (const Status error = commitOutputs(); error.failed()) {
+      stopRun({input.readError, error.describe()});
     }
     writeStandardError(input.readError);
     return 1;
@@ -96,9 +96,7 @@ int runProgram(std::span<const std::string> arguments) {
   if (asksForName(run.initialDataFileName, arguments)) refuseNotedRun();
   ArgumentQueue queue{arguments};
   DataFileName dataFile;
-  if (std::string failure; !resolveDataFileName(run.initialDataFileName, queue, dataFile, failure)) {
-    stopRun({failure});
-  }
+  stopRunIfFailed(resolveDataFileName(run.initialDataFileName, queue, dataFile));
   // A console that failed at the question stops the run before any file is written.
   stopRunIfFailed(finishConsole());
   for (const std::string& note : unusedArgumentNotes(queue, dataFile)) writeNote(note);

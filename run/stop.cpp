@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "textio/console.h"
-#include "textio/io_status.h"
 #include "textio/output_file.h"
+#include "textio/status.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ void stopRun(const std::vector<std::string>& lines) {
   std::exit(1);
 }
 
-void stopRunIfFailed(const IoError& error) {
-  if (error.failed()) stopRun({describeIoError(error)});
+void stopRunIfFailed(const Status& error) {
+  if (error.failed()) stopRun({error.describe()});
 }
 
 void refuseRunIf(const std::vector<std::string>& messages) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 // Ends the run early with exit status 1: removes the temporary files of outputs not yet
 // committed (so every earlier output stays as it was), ends the console's output, and writes
@@ -13,7 +13,7 @@
 [[noreturn]] void stopRun(const std::vector<std::string>& lines);
 
 // stopRun with the one line that describes `error`, when it is a failure; returns otherwise.
-void stopRunIfFailed(const IoError& error);
+void stopRunIfFailed(const Status& error);
 
 // stopRun with each message behind "run refused: " when there is any; returns otherwise.
 void refuseRunIf(const std::vector<std::string>& messages);

@@ -7,7 +7,7 @@
 #include "state/parameter_table.h"
 #include "textio/blanks.h"
 #include "textio/file_identity.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 namespace {
 

@@ -40,14 +40,14 @@ ParameterFileReport readParameterRecords(FileChannel& channel, Parameters& value
   for (const ParameterRecord& record : kParameterRecords) {
     const FieldTarget target = recordTarget(record, values);
     FieldReport& field = report.fields[record.number - 1];
-    const IoStatus status =
+    const Status status =
         readFixedRecord(channel, recordLayout(record), std::span(&target, 1), std::span(&field, 1));
-    if (status == IoStatus::Ok) continue;
+    if (status.ok()) continue;
     report.failedRecord = record.number;
     if (channel.error.failed()) {
       report.stop = ReadStop::CannotRead;
       report.error = channel.error;
-    } else if (status == IoStatus::EndOfFile && field.problem != FieldProblem::EndOfFileMark) {
+    } else if (status.atEnd() && field.problem != FieldProblem::EndOfFileMark) {
       report.stop = ReadStop::FileEnds;
     } else {
       report.stop = ReadStop::Field;
@@ -70,7 +70,7 @@ std::string describeReadStopCause(const ParameterFileReport& report) {
       return "the file ends before " + recordAndName + " (" + std::to_string(kRecordCount) +
              " records are needed)";
     case ReadStop::CannotRead:
-      return recordAndName + ": " + describeIoReason(report.error);
+      return recordAndName + ": " + report.error.cause();
     case ReadStop::Field:
     case ReadStop::None:
       break;
@@ -121,7 +121,7 @@ std::string impliedDecimalNote(const ParameterRecord& record, const FieldReport&
   const std::string& digits = field.collected;
   if (digits.empty() || digits.find('.') != std::string::npos) return {};
   double meant = 0.0;
-  if (convertRealText(digits, 0, meant) != IoStatus::Ok) return {};
+  if (!convertRealText(digits, 0, meant)) return {};
   const double read = values.*record.real();
   if (std::bit_cast<uint64_t>(meant) == std::bit_cast<uint64_t>(read)) return {};  // "0"
   std::string note = recordName(record) + ", " + quoteText(trimmedField(field.text)) +

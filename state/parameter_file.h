@@ -24,7 +24,7 @@ enum class ReadStop {
 struct ParameterFileReport {
   ReadStop stop = ReadStop::None;
   int failedRecord = 0;  // the record the read stopped at, 1 to 13; 0 when complete
-  IoError error;         // for CannotRead: the channel's failure
+  Status error;          // for CannotRead: the channel's failure
   // fields[k - 1]: what the field of record k held, for the records read and the one that
   // failed.
   std::array<FieldReport, kRecordCount> fields;

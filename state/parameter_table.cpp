@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "textio/blanks.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ struct Console {
   std::FILE* input = nullptr;   // nullptr: standard input
   bool recordShown = false;     // a record was shown since the run began: the next starts a line
   bool lineOpen = false;        // the last record shown has no line break after it yet
-  IoError error;                // the first failure to write
+  Status error;                 // the first failure to write
 };
 
 Console& console() {
@@ -27,7 +27,7 @@ void write(std::string_view text) {
   Console& c = console();
   if (text.empty() || c.error.failed()) return;
   if (std::fwrite(text.data(), 1, text.size(), out()) != text.size()) {
-    c.error = IoError{"write", "", errno, {}};
+    c.error = Status::failure(Status::Kind::Write, "", errno);
   }
 }
 
@@ -48,31 +48,30 @@ void writeConsoleText(std::string_view text) {
     c.lineOpen = false;
   }
   write(text);
-  if (!c.error.failed() && std::fflush(out()) != 0) c.error = IoError{"write", "", errno, {}};
+  if (!c.error.failed() && std::fflush(out()) != 0)
+    c.error = Status::failure(Status::Kind::Write, "", errno);
 }
 
-IoStatus readConsoleLine(std::string& line, IoError& error) {
+Status readConsoleLine(std::string& line) {
   line.clear();
   int c;
   while ((c = std::getc(in())) != EOF && c != '\n') {
     if (line.size() < kLongestAnswer) line.push_back(static_cast<char>(c));
   }
-  if (c == EOF && std::ferror(in())) {
-    error = IoError{"read", "", errno, {}};
-    return IoStatus::Error;
-  }
+  if (c == EOF && std::ferror(in())) return Status::failure(Status::Kind::Read, "", errno);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return c == EOF ? IoStatus::EndOfFile : IoStatus::Ok;
+  return c == EOF ? Status::endOfFile() : Status{};
 }
 
-IoError finishConsole() {
+Status finishConsole() {
   Console& c = console();
   if (c.recordShown) {
     write(kLineEnd);
     c.recordShown = false;
     c.lineOpen = false;
   }
-  if (std::fflush(out()) != 0 && !c.error.failed()) c.error = IoError{"write", "", errno, {}};
+  if (std::fflush(out()) != 0 && !c.error.failed())
+    c.error = Status::failure(Status::Kind::Write, "", errno);
   return c.error;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 // What ends a line, on the console and in every file written: CR LF.
 constexpr std::string_view kLineEnd = "\r\n";
@@ -24,15 +24,15 @@ void showConsoleRecord(std::string_view record);
 void writeConsoleText(std::string_view text);
 
 // Reads one line of standard input into `line`, without its line feed and a carriage return
-// before it. Returns Ok, EndOfFile when standard input ended before a line feed (`line` then
-// holds the characters before the end, possibly none), or Error with `error` filled.
-// Characters past the first megabyte of a line are passed over.
-[[nodiscard]] IoStatus readConsoleLine(std::string& line, IoError& error);
+// before it. Returns success, the end of the file when standard input ended before a line
+// feed (`line` then holds the characters before the end, possibly none), or the failure to
+// read. Characters past the first megabyte of a line are passed over.
+[[nodiscard]] Status readConsoleLine(std::string& line);
 
 // Ends the console's output: CR LF once more if a record was shown since the run began (or
 // since the last finishConsole), then a flush. Returns the first failure to write standard
 // output in the run, if any.
-[[nodiscard]] IoError finishConsole();
+[[nodiscard]] Status finishConsole();
 
 // Test hook: the console writes to `output` and reads from `input`; nullptr stands for standard
 // output and standard input (the default). Also forgets any earlier failure and line state.

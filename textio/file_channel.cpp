@@ -16,9 +16,9 @@ namespace {
 constexpr size_t kReadChunk = 4 * 1024;
 constexpr size_t kWriteChunk = 16 * 1024;
 
-void fail(FileChannel& channel, const char* operation, int errorNumber, std::string reason = {}) {
+void fail(FileChannel& channel, Status::Kind kind, int errorNumber, std::string reason = {}) {
   if (!channel.error.failed()) {
-    channel.error = IoError{operation, channel.name, errorNumber, std::move(reason)};
+    channel.error = Status::failure(kind, channel.name, errorNumber, std::move(reason));
   }
 }
 
@@ -27,7 +27,7 @@ void flushOutput(FileChannel& channel) {
   if (const int cause =
           platform::writeAll(channel.output.fd, channel.outBuffer.get(), channel.outLength);
       cause != 0) {
-    fail(channel, "write", cause);
+    fail(channel, Status::Kind::Write, cause);
   }
   channel.outLength = 0;
 }
@@ -36,7 +36,7 @@ void connect(FileChannel& channel, std::string_view name) {
   channel.name = std::string(name);
   channel.position = 0;
   channel.recordsRead = 0;
-  channel.error = IoError{};
+  channel.error = Status{};
   channel.outLength = 0;
   channel.inBuffer.clear();
   channel.inOffset = 0;
@@ -68,40 +68,40 @@ size_t scanLine(const char* data, size_t size, LineScan& scan, std::string& reco
 
 bool tooLong(const LineScan& scan) { return scan.length > static_cast<size_t>(kMaxRecordLength); }
 
-IoStatus refuseLongRecord(FileChannel& channel) {
-  fail(channel, "read", 0,
+Status refuseLongRecord(FileChannel& channel) {
+  fail(channel, Status::Kind::Read, 0,
        "line " + std::to_string(channel.recordsRead + 1) + " is longer than " +
            std::to_string(kMaxRecordLength) + " characters");
-  return IoStatus::Error;
+  return channel.error;
 }
 
 // Ends a record whose bytes are all scanned: a CR at its end is not data.
-IoStatus finishRecord(FileChannel& channel, const LineScan& scan, std::string& record) {
-  if (!scan.lineFeedFound && scan.length == 0) return IoStatus::EndOfFile;
+Status finishRecord(FileChannel& channel, const LineScan& scan, std::string& record) {
+  if (!scan.lineFeedFound && scan.length == 0) return Status::endOfFile();
   channel.position += static_cast<int64_t>(scan.length + (scan.lineFeedFound ? 1 : 0));
   ++channel.recordsRead;
   record.resize(scan.length - (scan.endsInCr ? 1 : 0));
-  return IoStatus::Ok;
+  return {};
 }
 
 }  // namespace
 
-IoStatus openExisting(FileChannel& channel, std::string_view name) {
+Status openExisting(FileChannel& channel, std::string_view name) {
   assert(channel.inputFd < 0 && channel.output.fd < 0);
   connect(channel, name);
   // A name holding a character of code 0 cannot be handed to the system whole: refuse it
   // rather than open the file its first characters name.
   if (channel.name.find('\0') != std::string::npos) {
-    fail(channel, "open", EINVAL);
-    return IoStatus::Error;
+    fail(channel, Status::Kind::Open, EINVAL);
+    return channel.error;
   }
   int fd;
   if (const int cause = platform::openForReading(channel.name, fd); cause != 0) {
-    fail(channel, "open", cause);
-    return IoStatus::Error;
+    fail(channel, Status::Kind::Open, cause);
+    return channel.error;
   }
   channel.inputFd = fd;
-  return IoStatus::Ok;
+  return {};
 }
 
 void openText(FileChannel& channel, const std::string& text) {
@@ -110,16 +110,16 @@ void openText(FileChannel& channel, const std::string& text) {
   channel.inputText = &text;
 }
 
-IoStatus openForOutput(FileChannel& channel, std::string_view name) {
+Status openForOutput(FileChannel& channel, std::string_view name) {
   assert(channel.inputFd < 0 && channel.output.fd < 0);
   connect(channel, name);
   channel.output = openOutputFile(channel.name, channel.error);
-  return channel.output.fd >= 0 ? IoStatus::Ok : IoStatus::Error;
+  return channel.error;
 }
 
-IoStatus readRecord(FileChannel& channel, std::string& record) {
+Status readRecord(FileChannel& channel, std::string& record) {
   record.clear();
-  if (channel.error.failed()) return IoStatus::Error;
+  if (channel.error.failed()) return channel.error;
   LineScan scan;
   if (channel.inputText != nullptr) {
     const std::string& text = *channel.inputText;
@@ -129,8 +129,8 @@ IoStatus readRecord(FileChannel& channel, std::string& record) {
     return finishRecord(channel, scan, record);
   }
   if (channel.inputFd < 0) {
-    fail(channel, "read", EBADF);
-    return IoStatus::Error;
+    fail(channel, Status::Kind::Read, EBADF);
+    return channel.error;
   }
   while (!scan.lineFeedFound) {
     if (tooLong(scan)) return refuseLongRecord(channel);
@@ -143,8 +143,8 @@ IoStatus readRecord(FileChannel& channel, std::string& record) {
               platform::readSome(channel.inputFd, channel.inBuffer.data(), kReadChunk, n);
           cause != 0) {
         channel.inBuffer.clear();
-        fail(channel, "read", cause);
-        return IoStatus::Error;
+        fail(channel, Status::Kind::Read, cause);
+        return channel.error;
       }
       channel.inBuffer.resize(n);
       channel.inAtEnd = n == 0;
@@ -164,7 +164,7 @@ void writeRecord(FileChannel& channel, std::string_view characters) {
     return;
   }
   if (channel.output.fd < 0) {
-    fail(channel, "write", EBADF);
+    fail(channel, Status::Kind::Write, EBADF);
     return;
   }
   // A record goes into the buffer whole; when the buffer lacks room, what it holds goes to the
@@ -185,14 +185,14 @@ void writeRecord(FileChannel& channel, std::string_view characters) {
   channel.position += static_cast<int64_t>(size);
 }
 
-IoError closeChannel(FileChannel& channel) {
-  if (channel.console) return IoError{};
+Status closeChannel(FileChannel& channel) {
+  if (channel.console) return Status{};
   if (channel.output.fd >= 0) {
     flushOutput(channel);
     // A file opened and closed without a record keeps its content; a new one is made empty.
     const bool complete =
         !channel.error.failed() && (channel.position > 0 || !channel.output.replacesFile);
-    const IoError closed = closeOutputFile(channel.output, channel.name, complete);
+    const Status closed = closeOutputFile(channel.output, channel.name, complete);
     if (closed.failed() && !channel.error.failed()) channel.error = closed;
   }
   if (channel.inputFd >= 0) {
@@ -201,8 +201,8 @@ IoError closeChannel(FileChannel& channel) {
     channel.inputFd = -1;
   }
   channel.inputText = nullptr;
-  IoError error = std::move(channel.error);
-  channel.error = IoError{};
+  Status error = std::move(channel.error);
+  channel.error = Status{};
   channel.position = 0;
   channel.outBuffer.reset();
   channel.outCapacity = 0;

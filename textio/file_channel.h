@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "textio/io_status.h"
 #include "textio/output_file.h"
+#include "textio/status.h"
 
 // Longest record a file may hold, in bytes before its line feed. A longer line ends the read
 // as an error at once, so that no input (an endless line, a device such as /dev/zero) can
@@ -30,7 +30,7 @@ struct FileChannel {
   const std::string* inputText = nullptr;  // the text read, when opened with openText
   int64_t position = 0;  // byte offset of the next record to read or write
   int64_t recordsRead = 0;
-  IoError error;  // the first failure on the channel
+  Status error;  // the first failure on the channel
 
   std::unique_ptr<char[]> outBuffer;  // records not yet handed to the file
   size_t outCapacity = 0;             // bytes outBuffer has room for
@@ -41,9 +41,9 @@ struct FileChannel {
 };
 
 // Opens an existing file for reading only (a named pipe waits, as pipes do, for a program to
-// write into it). REQUIRES: the channel is closed. Returns Ok, or Error with `channel.error`
-// telling why (a missing file, no permission, a directory).
-[[nodiscard]] IoStatus openExisting(FileChannel& channel, std::string_view name);
+// write into it). REQUIRES: the channel is closed. Returns success, or the failure, kept in
+// `channel.error` too (a missing file, no permission, a directory).
+[[nodiscard]] Status openExisting(FileChannel& channel, std::string_view name);
 
 // Opens `text` for reading records, as a file holding those bytes would be read; the text may
 // grow between reads, and each read takes what it holds then (the checker reads a file once
@@ -51,14 +51,14 @@ struct FileChannel {
 // outlives it.
 void openText(FileChannel& channel, const std::string& text);
 
-// Opens a file for output as openOutputFile does. REQUIRES: the channel is closed. Returns Ok,
-// or Error with `channel.error` telling why.
-[[nodiscard]] IoStatus openForOutput(FileChannel& channel, std::string_view name);
+// Opens a file for output as openOutputFile does. REQUIRES: the channel is closed. Returns
+// success, or the failure, kept in `channel.error` too.
+[[nodiscard]] Status openForOutput(FileChannel& channel, std::string_view name);
 
-// Reads the next record into `record` (its line feed and a CR before it removed). Returns Ok,
-// EndOfFile after the last record, or Error with `channel.error` telling why (the file cannot
-// be read, a record longer than kMaxRecordLength).
-[[nodiscard]] IoStatus readRecord(FileChannel& channel, std::string& record);
+// Reads the next record into `record` (its line feed and a CR before it removed). Returns
+// success, the end of the file after the last record, or a failure of kind Read, kept in
+// `channel.error` too (the file cannot be read, a record longer than kMaxRecordLength).
+[[nodiscard]] Status readRecord(FileChannel& channel, std::string& record);
 
 // Appends one record: the characters, then CR LF; on the console, shows it. Records are
 // buffered and reach the file no later than closeChannel. A failure is kept in
@@ -70,7 +70,7 @@ void writeRecord(FileChannel& channel, std::string_view characters);
 // content (a missing file is made, empty). Returns the first failure of the channel, if any,
 // and forgets it. Closing a closed channel does nothing; the console is never closed (see
 // console.h for its failures).
-[[nodiscard]] IoError closeChannel(FileChannel& channel);
+[[nodiscard]] Status closeChannel(FileChannel& channel);
 
 // From now on no output of the process replaces the file the channel reads (see
 // keepUnwritten in output_file.h), however it is named or linked when the output is opened or

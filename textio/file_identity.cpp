@@ -96,22 +96,17 @@ using platform::EntryInfo;
 using platform::EntryKind;
 using platform::Handle;
 
-IoError failure(const char* operation, const std::string& name, int errorNumber,
-                std::string reason = {}) {
-  return IoError{operation, name, errorNumber, std::move(reason)};
-}
-
 }  // namespace
 
-IoError findDestination(const std::string& name, Destination& found) {
+Status findDestination(const std::string& name, Destination& found) {
   if (platform::isSeparator(name.back())) {
     // "afile/" names a directory, which a file is not.
     EntryInfo info;
     const int cause = platform::inspect(platform::kWorkingDirectory, name, true, info);
-    return failure("open", name,
-                   cause != 0                        ? cause
-                   : info.kind == EntryKind::Missing ? ENOENT
-                                                     : EISDIR);
+    return Status::failure(Status::Kind::Open, name,
+                           cause != 0                        ? cause
+                           : info.kind == EntryKind::Missing ? ENOENT
+                                                             : EISDIR);
   }
   std::string path = name;
   Handle base = platform::kWorkingDirectory;
@@ -124,40 +119,40 @@ IoError findDestination(const std::string& name, Destination& found) {
     Handle directory;
     const int opened = platform::openDirectory(base, directoryOf(path), directory);
     (void)platform::closeHandle(base);
-    if (opened != 0) return failure("open", name, opened);
+    if (opened != 0) return Status::failure(Status::Kind::Open, name, opened);
     base = directory;
     found.last = lastComponentOf(path);
     found.shownPath = followed == 0 ? path : linkDestination(found.shownPath, path);
     if (const int cause = platform::inspect(directory, found.last, false, found.info); cause != 0) {
       (void)platform::closeHandle(directory);
-      return failure("open", name, cause);
+      return Status::failure(Status::Kind::Open, name, cause);
     }
     if (found.info.kind != EntryKind::Link) break;
     if (followed == kMaxLinksFollowed) {
       (void)platform::closeHandle(directory);
-      return failure("open", name, ELOOP);
+      return Status::failure(Status::Kind::Open, name, ELOOP);
     }
     if (platform::mayFollowLink(directory, found.info) != 0) {
       (void)platform::closeHandle(directory);
-      return failure("open", name, EACCES,
-                     "the symbolic link '" + found.shownPath + "' lies in '" +
-                         directoryOf(found.shownPath) +
-                         "', a sticky directory that everyone may write, and belongs neither to "
-                         "the user nor to the directory's owner: it is not followed");
+      return Status::failure(
+          Status::Kind::Open, name, EACCES,
+          "the symbolic link '" + found.shownPath + "' lies in '" + directoryOf(found.shownPath) +
+              "', a sticky directory that everyone may write, and belongs neither to "
+              "the user nor to the directory's owner: it is not followed");
     }
     std::string to;
     if (const int cause = platform::readLink(directory, found.last, to); cause != 0 || to.empty()) {
       (void)platform::closeHandle(directory);
-      return failure("open", name, cause != 0 ? cause : ENOENT);
+      return Status::failure(Status::Kind::Open, name, cause != 0 ? cause : ENOENT);
     }
     if (platform::isSeparator(to.back())) {
       EntryInfo info;
       const int cause = platform::inspect(directory, to, true, info);
       (void)platform::closeHandle(directory);
-      return failure("open", name,
-                     cause != 0                        ? cause
-                     : info.kind == EntryKind::Missing ? ENOENT
-                                                       : EISDIR);
+      return Status::failure(Status::Kind::Open, name,
+                             cause != 0                        ? cause
+                             : info.kind == EntryKind::Missing ? ENOENT
+                                                               : EISDIR);
     }
     path = to;
   }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "textio/io_status.h"
 #include "textio/platform.h"
+#include "textio/status.h"
 
 // Which file a name stands for, judged by what the system opens rather than by how the name is
 // spelled: "./ring8.dat", "sub/../ring8.dat", an absolute path, a symbolic link or a hard link
@@ -65,4 +65,4 @@ struct Destination {
 // Returns the failure to open `name` for output, if any, with no directory held open; else
 // `found.directory` is open, and the caller closes it (unless `found.descriptor` names a
 // descriptor, when no directory is opened).
-IoError findDestination(const std::string& name, Destination& found);
+Status findDestination(const std::string& name, Destination& found);

@@ -27,7 +27,7 @@ struct RecordCursor {
 // Collects the text of a numeric field of `width` columns: blanks and tabs dropped, ended early
 // by the end of the record or by a comma, which is consumed. EndOfFile on a character of
 // code 26. `raw` gets the characters of the columns read, the comma left out.
-IoStatus collectNumericField(RecordCursor& cursor, int width, std::string& text, std::string& raw) {
+Status collectNumericField(RecordCursor& cursor, int width, std::string& text, std::string& raw) {
   text.clear();
   raw.clear();
   const size_t end =
@@ -36,11 +36,11 @@ IoStatus collectNumericField(RecordCursor& cursor, int width, std::string& text,
     const char c = cursor.record[cursor.column++];
     if (c == ',') break;
     raw += c;
-    if (c == kEndOfFileMark) return IoStatus::EndOfFile;
+    if (c == kEndOfFileMark) return Status::endOfFile();
     if (c == ' ' || c == '\t') continue;
     text += c;
   }
-  return IoStatus::Ok;
+  return {};
 }
 
 // The "0" a real field supplies where its text starts without a digit:
@@ -87,27 +87,33 @@ FieldProblem classifyFailure(LayoutItem::Kind kind, const std::string& text) {
   return isRealText(text) ? FieldProblem::RealTooLarge : FieldProblem::NotANumber;
 }
 
-// Reads one integer or real field into its target. Error also when the target has no pointer
-// of the field's kind.
-IoStatus readNumericField(RecordCursor& cursor, const LayoutItem& item, const FieldTarget& target,
-                          FieldReport& report) {
+// A field that does not convert, or a target of another kind than its field.
+Status refusedField() {
+  return Status::failure(Status::Kind::Refused, "", 0, "the field does not convert");
+}
+
+// Reads one integer or real field into its target. Refused also when the target has no
+// pointer of the field's kind.
+Status readNumericField(RecordCursor& cursor, const LayoutItem& item, const FieldTarget& target,
+                        FieldReport& report) {
   std::string& text = report.collected;
-  const IoStatus collected = collectNumericField(cursor, item.width, text, report.text);
-  if (collected != IoStatus::Ok) {
+  if (Status collected = collectNumericField(cursor, item.width, text, report.text);
+      !collected.ok()) {
     report.problem = FieldProblem::EndOfFileMark;
     return collected;
   }
-  IoStatus status;
+  bool converted;
   if (item.kind == LayoutItem::Kind::Integer) {
-    if (target.integer == nullptr) return IoStatus::Error;
-    status = convertIntegerText(text, *target.integer);
+    if (target.integer == nullptr) return refusedField();
+    converted = convertIntegerText(text, *target.integer);
   } else {
-    if (target.real == nullptr) return IoStatus::Error;
+    if (target.real == nullptr) return refusedField();
     supplyLeadingZero(text);
-    status = convertRealText(text, item.decimals, *target.real);
+    converted = convertRealText(text, item.decimals, *target.real);
   }
-  if (status != IoStatus::Ok) report.problem = classifyFailure(item.kind, text);
-  return status;
+  if (converted) return {};
+  report.problem = classifyFailure(item.kind, text);
+  return refusedField();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,8 +248,8 @@ void noteWhatFollows(std::string_view record, size_t fieldEnd, FieldReport& repo
 
 }  // namespace
 
-IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
-                            std::span<const FieldTarget> targets, std::span<FieldReport> reports) {
+Status convertFixedRecord(std::string_view record, const LayoutString& layout,
+                          std::span<const FieldTarget> targets, std::span<FieldReport> reports) {
   // A carriage return ends the record's data wherever it stands: what follows it reads as
   // blanks, like the columns past the end of a short record.
   record = record.substr(0, record.find('\r'));
@@ -264,7 +270,7 @@ IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
     if (cursor.column > 0) report.before = record[cursor.column - 1];
     const size_t fieldEnd = cursor.column + static_cast<size_t>(item.width);
     if (item.kind == LayoutItem::Kind::Text) {
-      if (target.text == nullptr) return IoStatus::Error;
+      if (target.text == nullptr) return refusedField();
       const size_t start = cursor.column;
       readTextField(cursor, item.width, target.text, target.textLength);
       report.text = std::string(record.substr(start, cursor.column - start));
@@ -272,19 +278,18 @@ IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
       noteWhatFollows(record, fieldEnd, report);
       continue;
     }
-    const IoStatus status = readNumericField(cursor, item, target, report);
+    Status status = readNumericField(cursor, item, target, report);
     report.lastColumn = static_cast<int>(cursor.column);
-    if (status != IoStatus::Ok) return status;
+    if (!status.ok()) return status;
     noteWhatFollows(record, fieldEnd, report);
   }
-  return IoStatus::Ok;
+  return {};
 }
 
-IoStatus readFixedRecord(FileChannel& channel, const LayoutString& layout,
-                         std::span<const FieldTarget> targets, std::span<FieldReport> reports) {
+Status readFixedRecord(FileChannel& channel, const LayoutString& layout,
+                       std::span<const FieldTarget> targets, std::span<FieldReport> reports) {
   std::string record;
-  const IoStatus status = readRecord(channel, record);
-  if (status != IoStatus::Ok) return status;
+  if (Status status = readRecord(channel, record); !status.ok()) return status;
   return convertFixedRecord(record, layout, targets, reports);
 }
 

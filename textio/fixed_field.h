@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "textio/file_channel.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 // Fixed-layout records: every value stands in a field of a fixed number of columns. A layout is
 // the list of its items in order: nX skips n columns, Iw is an integer field of w columns, Dw.d
@@ -63,20 +63,20 @@ struct FieldReport {
 // Converts the characters of one record by `layout` into the targets, one per data item in
 // order (skip items take none; data items past the last target are not read). A numeric item
 // needs a target of its kind (integer or real pointer), a text item a text pointer; a
-// mismatch is Error. Returns Ok, Error (a field that does not convert: that target keeps its
-// value, targets of earlier items stay stored, later items are not read) or EndOfFile (a character
-// of code 26 in a numeric field). Missing columns at the end of the record read as blanks. When
-// `reports` is given, reports[k] tells what the field of the k-th target held, up to the field that
-// failed.
-[[nodiscard]] IoStatus convertFixedRecord(std::string_view record, const LayoutString& layout,
-                                          std::span<const FieldTarget> targets,
-                                          std::span<FieldReport> reports = {});
+// mismatch is Refused. Returns success, Refused (a field that does not convert: that target
+// keeps its value, targets of earlier items stay stored, later items are not read) or the end
+// of the file (a character of code 26 in a numeric field). Missing columns at the end of the
+// record read as blanks. When `reports` is given, reports[k] tells what the field of the k-th
+// target held, up to the field that failed.
+[[nodiscard]] Status convertFixedRecord(std::string_view record, const LayoutString& layout,
+                                        std::span<const FieldTarget> targets,
+                                        std::span<FieldReport> reports = {});
 
-// Reads the next record of the channel and converts it. EndOfFile when no record is left;
-// Error from the channel as it comes (channel.error tells why).
-[[nodiscard]] IoStatus readFixedRecord(FileChannel& channel, const LayoutString& layout,
-                                       std::span<const FieldTarget> targets,
-                                       std::span<FieldReport> reports = {});
+// Reads the next record of the channel and converts it. The end of the file when no record is
+// left; a failure of the channel as readRecord returns it.
+[[nodiscard]] Status readFixedRecord(FileChannel& channel, const LayoutString& layout,
+                                     std::span<const FieldTarget> targets,
+                                     std::span<FieldReport> reports = {});
 
 // The characters of one record holding `values` by `layout` (no terminator, no padding).
 // nX gives n blanks. Values past the last data item are ignored; the record ends at the first

@@ -16,15 +16,14 @@ class RecordCursor {
  public:
   explicit RecordCursor(FileChannel& channel) : channel_(channel) {}
 
-  // Fetches the channel's next record: Ok, EndOfFile or Error. A carriage return ends the
-  // record's data wherever it stands.
-  IoStatus nextRecord() {
-    const IoStatus status = readRecord(channel_, record_);
-    if (status != IoStatus::Ok) return status;
+  // Fetches the channel's next record: success, the end of the file, or the channel's
+  // failure. A carriage return ends the record's data wherever it stands.
+  Status nextRecord() {
+    if (Status status = readRecord(channel_, record_); !status.ok()) return status;
     end_ = record_.find('\r');
     if (end_ == std::string::npos) end_ = record_.size();
     position_ = 0;
-    return IoStatus::Ok;
+    return {};
   }
 
   bool atEnd() const { return position_ >= end_; }
@@ -59,12 +58,11 @@ struct Item {
 // Finds the next item: passes over blanks, tabs and line ends, takes a comma that follows a
 // value as that value's separator, and gives a null item for any other comma. `afterValue`
 // tells whether the last item was a value (or a repeat) whose separator may still follow.
-IoStatus findItem(RecordCursor& cursor, bool& afterValue, Item& item) {
+Status findItem(RecordCursor& cursor, bool& afterValue, Item& item) {
   for (;;) {
     cursor.skipBlanks();
     if (cursor.atEnd()) {
-      const IoStatus status = cursor.nextRecord();
-      if (status != IoStatus::Ok) return status;
+      if (Status status = cursor.nextRecord(); !status.ok()) return status;
       continue;
     }
     const char c = cursor.peek();
@@ -75,16 +73,16 @@ IoStatus findItem(RecordCursor& cursor, bool& afterValue, Item& item) {
         continue;
       }
       item.kind = ItemKind::Null;
-      return IoStatus::Ok;
+      return {};
     }
     if (c == '/') {
       item.kind = ItemKind::Slash;
-      return IoStatus::Ok;
+      return {};
     }
     item.kind = ItemKind::Value;
     item.text = cursor.takeValue();
     afterValue = true;
-    return IoStatus::Ok;
+    return {};
   }
 }
 
@@ -94,19 +92,19 @@ bool beginsQuotedOrParenthesised(std::string_view text) {
 
 // Converts `text` into the target by the integer or real rules (no implied fraction digits).
 // On failure the target keeps its value.
-IoStatus storeValue(const FreeTarget& target, std::string_view text) {
-  if (beginsQuotedOrParenthesised(text)) return IoStatus::Error;
+bool storeValue(const FreeTarget& target, std::string_view text) {
+  if (beginsQuotedOrParenthesised(text)) return false;
   if (target.integer != nullptr) {
     int value = *target.integer;
-    if (convertIntegerText(text, value) != IoStatus::Ok) return IoStatus::Error;
+    if (!convertIntegerText(text, value)) return false;
     *target.integer = value;
   } else if (target.real != nullptr) {
     double value = *target.real;
-    if (convertRealText(text, 0, value) != IoStatus::Ok) return IoStatus::Error;
+    if (!convertRealText(text, 0, value)) return false;
     *target.real = value;
   }
   if (target.given != nullptr) *target.given = true;
-  return IoStatus::Ok;
+  return true;
 }
 
 // Splits "r*v" into its count and value; false when the text is not of that form (no "*", or
@@ -135,18 +133,18 @@ bool splitRepeat(std::string_view text, size_t limit, size_t& count, std::string
 // alone. "r*v" stands for r copies of v and "r*" for r null values; a slash ends the read with
 // the targets not yet reached unchanged. Each call starts at a new record and never looks past
 // the record in which its last item ended, so the rest of that record is passed over.
-IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets,
-                        std::string* failedValue) {
+Status readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets,
+                      std::string* failedValue) {
   const auto fail = [failedValue](std::string_view text) {
     if (failedValue != nullptr) failedValue->assign(text);
-    return IoStatus::Error;
+    return Status::failure(Status::Kind::Refused, "", 0, "the value does not convert");
   };
   for (const FreeTarget& target : targets) {
     if (target.given != nullptr) *target.given = false;
   }
-  if (targets.empty()) return IoStatus::Ok;
+  if (targets.empty()) return {};
   RecordCursor cursor(channel);
-  if (const IoStatus status = cursor.nextRecord(); status != IoStatus::Ok) return status;
+  if (Status status = cursor.nextRecord(); !status.ok()) return status;
 
   bool afterValue = false;
   size_t repeatsLeft = 0;  // further targets that take the current repeat
@@ -157,14 +155,14 @@ IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> target
     const FreeTarget& target = targets[i];
     if (repeatsLeft > 0) {
       --repeatsLeft;
-      if (!repeatIsNull && storeValue(target, repeatText) != IoStatus::Ok) return fail(repeatItem);
+      if (!repeatIsNull && !storeValue(target, repeatText)) return fail(repeatItem);
       continue;
     }
     Item item;
-    if (const IoStatus status = findItem(cursor, afterValue, item); status != IoStatus::Ok) {
+    if (Status status = findItem(cursor, afterValue, item); !status.ok()) {
       return status;
     }
-    if (item.kind == ItemKind::Slash) return IoStatus::Ok;
+    if (item.kind == ItemKind::Slash) return {};
     if (item.kind == ItemKind::Null) continue;
 
     size_t count = 0;
@@ -181,9 +179,9 @@ IoStatus readFreeFormat(FileChannel& channel, std::span<const FreeTarget> target
     } else {
       value = item.text;
     }
-    if (storeValue(target, value) != IoStatus::Ok) return fail(item.text);
+    if (!storeValue(target, value)) return fail(item.text);
   }
-  return IoStatus::Ok;
+  return {};
 }
 
 std::string describeUnconvertedReal(std::string_view item) {

@@ -165,40 +165,40 @@ bool isRealText(std::string_view text, const RealForm& form) {
   return !text.empty() && matchReal(text, form, syntax);
 }
 
-IoStatus convertIntegerText(std::string_view text, int& target) {
+bool convertIntegerText(std::string_view text, int& target) {
   if (text.empty()) {
     target = 0;
-    return IoStatus::Ok;
+    return true;
   }
   size_t pos = 0;
   const bool negative = text[0] == '-';
   if (text[0] == '+' || text[0] == '-') ++pos;
-  if (pos == text.size()) return IoStatus::Error;
+  if (pos == text.size()) return false;
   // The magnitude is accumulated in 64 bits and checked after every digit, so it never
   // exceeds 2147483648 * 10 + 9.
   constexpr int64_t kLimit = int64_t{1} << 31;  // 2147483648, the magnitude of the lowest int
   int64_t magnitude = 0;
   for (; pos < text.size(); ++pos) {
-    if (!isDigit(text[pos])) return IoStatus::Error;
+    if (!isDigit(text[pos])) return false;
     magnitude = magnitude * 10 + (text[pos] - '0');
-    if (magnitude > kLimit) return IoStatus::Error;
+    if (magnitude > kLimit) return false;
   }
-  if (!negative && magnitude == kLimit) return IoStatus::Error;
+  if (!negative && magnitude == kLimit) return false;
   target = static_cast<int>(negative ? -magnitude : magnitude);
-  return IoStatus::Ok;
+  return true;
 }
 
 // The value is built as one decimal string, significant digits and exponent, "12345e-3" for
 // 12345E2 with five implied fraction digits, and converted once by readDecimalDouble, which
 // gives the nearest double. Leading and trailing zeros are taken off first so that the decimal
 // order of the value is known and an absurd exponent never reaches the conversion.
-IoStatus convertRealText(std::string_view text, int impliedDecimals, double& target) {
+bool convertRealText(std::string_view text, int impliedDecimals, double& target) {
   if (text.empty()) {
     target = 0.0;
-    return IoStatus::Ok;
+    return true;
   }
   RealSyntax syntax;
-  if (!matchReal(text, kFieldReal, syntax)) return IoStatus::Error;
+  if (!matchReal(text, kFieldReal, syntax)) return false;
 
   std::string digits;
   digits.reserve(syntax.integerDigits.size() + syntax.fractionDigits.size() + 24);
@@ -214,7 +214,7 @@ IoStatus convertRealText(std::string_view text, int impliedDecimals, double& tar
   const size_t leading = digits.find_first_not_of('0', first);
   if (leading == std::string::npos) {
     target = syntax.negative ? -0.0 : 0.0;
-    return IoStatus::Ok;
+    return true;
   }
   digits.erase(first, leading - first);
   const size_t last = digits.find_last_not_of('0');
@@ -223,10 +223,10 @@ IoStatus convertRealText(std::string_view text, int impliedDecimals, double& tar
 
   // value = 0.digits x 10^order, so 10^(order-1) <= |value| < 10^order.
   const int64_t order = exponent + static_cast<int64_t>(digits.size() - first);
-  if (order > kOverflowOrder) return IoStatus::Error;
+  if (order > kOverflowOrder) return false;
   if (order < kUnderflowOrder) {
     target = syntax.negative ? -0.0 : 0.0;
-    return IoStatus::Ok;
+    return true;
   }
   digits += 'e';
   char exponentText[24];
@@ -242,10 +242,10 @@ IoStatus convertRealText(std::string_view text, int impliedDecimals, double& tar
       break;
     case DecimalRead::TooLarge:
     case DecimalRead::NotANumber:
-      return IoStatus::Error;
+      return false;
   }
   target = value;
-  return IoStatus::Ok;
+  return true;
 }
 
 namespace {
@@ -259,7 +259,7 @@ std::string withDecimalPoint(std::string mantissa) {
 // Whether `text` reads back as exactly `value` in a real field.
 bool readsBackAs(const std::string& text, double value) {
   double back = 0.0;
-  return convertRealText(text, 0, back) == IoStatus::Ok &&
+  return convertRealText(text, 0, back) &&
          std::bit_cast<uint64_t>(back) == std::bit_cast<uint64_t>(value);
 }
 

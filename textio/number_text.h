@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 // Numbers as text: the integer and real texts of the fixed-layout fields and the free-format
 // values, read into numbers, and the shortest text of a real for a field.
@@ -33,11 +33,11 @@ enum class DecimalRead {
 // follows (12345E2 with 5 is 12.345); pass 0 for a value with no implied fraction digits.
 // The result is the double nearest the decimal value; too small a magnitude gives zero with
 // the sign of the text. convertRealText does NOT supply a missing leading "0": a text without
-// a mantissa digit ("-", ".", "-E2") is Error here; the fixed-field reader makes "-" into "-0"
-// and "." into "0." before it calls this.
-// Returns Ok, or Error (no match, out of range, real too large) leaving the target unchanged.
-[[nodiscard]] IoStatus convertIntegerText(std::string_view text, int& target);
-[[nodiscard]] IoStatus convertRealText(std::string_view text, int impliedDecimals, double& target);
+// a mantissa digit ("-", ".", "-E2") does not convert here; the fixed-field reader makes "-" into
+// "-0" and "." into "0." before it calls this. Returns whether the text converts; when it does not
+// (no match, out of range, real too large) the target is unchanged.
+[[nodiscard]] bool convertIntegerText(std::string_view text, int& target);
+[[nodiscard]] bool convertRealText(std::string_view text, int impliedDecimals, double& target);
 
 // The forms of a real's text: sign? (digits ["." digits] | "." digits), then an optional
 // exponent, with what each form allows besides.

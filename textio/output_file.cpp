@@ -87,11 +87,6 @@ class SignalsHeld {
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
-IoError failure(const char* operation, const std::string& name, int errorNumber,
-                std::string reason = {}) {
-  return IoError{operation, name, errorNumber, std::move(reason)};
-}
-
 // Whether `name` in the entry's directory holds the file `id`.
 bool holds(const Pending& entry, const std::string& name, const FileId& id) {
   EntryInfo info;
@@ -144,41 +139,42 @@ std::string keptReason(const KeptFile& file) {
 
 }  // namespace
 
-OutputFile openOutputFile(const std::string& name, IoError& error) {
+OutputFile openOutputFile(const std::string& name, Status& error) {
   OutputFile file;
   if (name.empty() || name.find('\0') != std::string::npos) {
-    error = failure("open", name, name.empty() ? ENOENT : EINVAL);
+    error = Status::failure(Status::Kind::Open, name, name.empty() ? ENOENT : EINVAL);
     return file;
   }
   Destination found;
   if (error = findDestination(name, found); error.failed()) return file;
   if (found.descriptor >= 0) {
     if (const int cause = platform::duplicate(found.descriptor, file.fd); cause != 0) {
-      error = failure("open", name, cause);
+      error = Status::failure(Status::Kind::Open, name, cause);
     }
     return file;
   }
   const Handle directory = found.directory;
   const bool exists = found.info.kind != EntryKind::Missing;
-  auto fail = [&](IoError why) {
+  auto fail = [&](Status why) {
     (void)platform::closeHandle(directory);
     error = std::move(why);
     return OutputFile{};
   };
-  if (found.info.kind == EntryKind::Directory) return fail(failure("open", name, EISDIR));
+  if (found.info.kind == EntryKind::Directory)
+    return fail(Status::failure(Status::Kind::Open, name, EISDIR));
   if (found.info.kind == EntryKind::Other) {
     if (const int cause = platform::openInPlace(directory, found.last, file.fd); cause != 0) {
-      return fail(failure("open", name, cause));
+      return fail(Status::failure(Status::Kind::Open, name, cause));
     }
     (void)platform::closeHandle(directory);
     return file;
   }
   if (exists) {
     if (const KeptFile* input = keptFile(found.info.id); input != nullptr) {
-      return fail(failure("open", name, EPERM, keptReason(*input)));
+      return fail(Status::failure(Status::Kind::Open, name, EPERM, keptReason(*input)));
     }
     if (const int cause = platform::mayWrite(directory, found.last); cause != 0) {
-      return fail(failure("open", name, cause));
+      return fail(Status::failure(Status::Kind::Open, name, cause));
     }
   }
   EntryInfo directoryInfo;
@@ -187,16 +183,16 @@ OutputFile openOutputFile(const std::string& name, IoError& error) {
     if (other.state == Free) continue;
     if ((other.directoryId == directoryInfo.id && platform::sameEntryName(other.target, found.last)) ||
         (exists && other.replacedFile && other.old == found.info.id)) {
-      return fail(
-          failure("open", name, EPERM,
-                  "it is the file another output of the run goes to, '" + other.name + "'"));
+      return fail(Status::failure(
+          Status::Kind::Open, name, EPERM,
+          "it is the file another output of the run goes to, '" + other.name + "'"));
     }
   }
 
   SignalsHeld held;
   int slot = 0;
   while (slot < kMaxPending && pending[slot].state != Free) ++slot;
-  if (slot == kMaxPending) return fail(failure("open", name, EMFILE));
+  if (slot == kMaxPending) return fail(Status::failure(Status::Kind::Open, name, EMFILE));
   Pending& entry = pending[slot];
   int cause = EEXIST;
   std::string temporary;
@@ -206,11 +202,11 @@ OutputFile openOutputFile(const std::string& name, IoError& error) {
   }
   if (cause != 0) {
     // Where the file itself may be written but its directory takes no new file, say so.
-    return fail(exists ? failure("open", name, cause,
-                                 "cannot create a file in its directory '" +
-                                     directoryOf(found.shownPath) +
-                                     "' for the new content: " + std::strerror(cause))
-                       : failure("open", name, cause));
+    return fail(exists ? Status::failure(Status::Kind::Open, name, cause,
+                                         "cannot create a file in its directory '" +
+                                             directoryOf(found.shownPath) +
+                                             "' for the new content: " + std::strerror(cause))
+                       : Status::failure(Status::Kind::Open, name, cause));
   }
   // The new file takes the place of the old one with its permission bits (and, where the
   // system allows, its owner); a new name gets those of a newly created file.
@@ -233,11 +229,11 @@ OutputFile openOutputFile(const std::string& name, IoError& error) {
   return file;
 }
 
-IoError closeOutputFile(OutputFile& file, const std::string& name, bool complete) {
-  IoError error;
+Status closeOutputFile(OutputFile& file, const std::string& name, bool complete) {
+  Status error;
   if (file.fd >= 0) {
     if (const int cause = platform::closeHandle(file.fd); cause != 0) {
-      error = failure("close", name, cause);
+      error = Status::failure(Status::Kind::Close, name, cause);
     }
   }
   file.fd = -1;
@@ -360,7 +356,7 @@ std::string takeBack(Pending& entry) {
 
 }  // namespace
 
-IoError commitOutputs() {
+Status commitOutputs() {
   SignalsHeld held;
   // Entries are taken in the order their files were opened: slots are used from the lowest,
   // and a run frees none before it commits.
@@ -369,18 +365,18 @@ IoError commitOutputs() {
     if (entry.state != Complete) continue;
     const int cause = putInPlace(entry);
     if (cause == 0) continue;
-    IoError error = failure("replace", entry.name, cause);
+    Status error = Status::failure(Status::Kind::Replace, entry.name, cause);
     if (cause == EPERM && entry.state == Complete) {
       EntryInfo now;
       (void)platform::inspect(entry.directory, entry.target, false, now);
       if (const KeptFile* input = keptFile(now.id); input != nullptr)
-        error.reason = keptReason(*input);
+        error.setWords(keptReason(*input));
     }
     // The outputs already in place go back, latest first: a run that fails leaves every
     // earlier output as it was.
     std::string kept;
     for (int earlier = slot; earlier >= 0; --earlier) kept += takeBack(pending[earlier]);
-    if (!kept.empty()) error.reason = describeIoReason(error) + kept;
+    if (!kept.empty()) error.setWords(error.cause() + kept);
     discardOutputs();
     return error;
   }
@@ -390,14 +386,14 @@ IoError commitOutputs() {
   return {};
 }
 
-IoError writeWholeFile(const std::string& name, std::string_view text) {
-  IoError error;
+Status writeWholeFile(const std::string& name, std::string_view text) {
+  Status error;
   OutputFile file = openOutputFile(name, error);
   if (file.fd < 0) return error;
   if (const int cause = platform::writeAll(file.fd, text.data(), text.size()); cause != 0) {
-    error = failure("write", name, cause);
+    error = Status::failure(Status::Kind::Write, name, cause);
   }
-  const IoError closed = closeOutputFile(file, name, !error.failed());
+  const Status closed = closeOutputFile(file, name, !error.failed());
   if (!error.failed()) error = closed;
   if (!error.failed()) error = commitOutputs();
   if (error.failed()) discardOutputs();

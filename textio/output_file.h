@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 // Output files appear whole or not at all. A regular file, or a name under which there is no
 // file yet, is written to a new temporary file created exclusively beside it, named
@@ -34,19 +34,19 @@ struct OutputFile {
 // file it replaces, with the permission bits of that file (of a new file, when there is none:
 // 0666 less the umask). An existing file that the user may not write is not replaced: the open
 // fails with EACCES. Returns fd -1 and fills `error` when the output cannot be opened.
-OutputFile openOutputFile(const std::string& name, IoError& error);
+OutputFile openOutputFile(const std::string& name, Status& error);
 
 // Closes the file. A temporary file whose records all reached it (`complete`, and a close
 // that succeeds) waits for commitOutputs; any other stays only until discardOutputs. Returns
 // the failure of the close, if any.
-IoError closeOutputFile(OutputFile& file, const std::string& name, bool complete);
+Status closeOutputFile(OutputFile& file, const std::string& name, bool complete);
 
 // Puts every complete temporary file in place under its name, in the order the files were
 // opened (the initial-data file before the report), with every ending signal held: one that
 // arrives meanwhile ends the process once every output is in place. Returns the first failure;
 // the outputs this call put in place then go back to what they were (the old file under its
 // name, or no file), and the temporary files are removed.
-IoError commitOutputs();
+Status commitOutputs();
 
 // Removes every temporary file not yet put in place. Called by every stop.
 void discardOutputs();
@@ -57,7 +57,7 @@ void discardOutputs();
 // ("open", "write", "close" or "replace", with the system's reason); the file under the name is
 // then as it was (a named pipe, a device or a descriptor may have taken part of the text), and
 // no temporary file is left.
-IoError writeWholeFile(const std::string& name, std::string_view text);
+Status writeWholeFile(const std::string& name, std::string_view text);
 
 // From now on no output of the process replaces the file open as `handle` (an input; the
 // handle stays the caller's), called `name` in messages. Holds the file open, so that its

@@ -9,6 +9,7 @@
 
 #include "frame/initial_data.h"
 #include "frame/initial_data_layout.h"
+#include "tests/status_printing.h"
 #include "tests/test_files.h"
 #include "textio/output_file.h"
 
@@ -59,7 +60,7 @@ TEST(InitialDataLayout, WriterAndReaderAgreeOnEveryPosition) {
   ASSERT_FALSE(writeInitialData(*run, path).failed());
   ASSERT_FALSE(commitOutputs().failed());
   InitialData data;
-  ASSERT_EQ("", readInitialData(path, data));
+  ASSERT_EQ(Kind::Ok, readInitialData(path, data));
 
   // The header as the file's readers expect it, position by position.
   const double header[kHeaderValueCount] = {101,   2.5, 102, 103,     11,  12,  13,  21,

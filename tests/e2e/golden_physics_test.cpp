@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/run_harness.h"
+#include "tests/status_printing.h"
 #include "textio/file_channel.h"
 #include "textio/free_format_reader.h"
 
@@ -63,13 +64,13 @@ struct DataFile {
 
 bool readDataFile(const fs::path& path, int bodyCount, DataFile& data) {
   FileChannel channel;
-  if (openExisting(channel, path.string()) != IoStatus::Ok) return false;
+  if (openExisting(channel, path.string()) != Kind::Ok) return false;
   std::vector<FreeTarget> header;
   for (double& value : data.header) header.push_back({.real = &value});
   for (int i = 0; i < 3; ++i) header.push_back({.integer = &data.headerInts[i]});
   for (double& value : data.headerTail) header.push_back({.real = &value});
   header.push_back({.integer = &data.headerInts[3]});
-  if (readFreeFormat(channel, header) != IoStatus::Ok) return false;
+  if (readFreeFormat(channel, header) != Kind::Ok) return false;
   data.bodies.resize(bodyCount);
   for (Body& body : data.bodies) {
     std::vector<FreeTarget> fields{{.real = &body.mass}};
@@ -78,17 +79,17 @@ bool readDataFile(const fs::path& path, int bodyCount, DataFile& data) {
     for (int i = 0; i < 6; ++i) fields.push_back({.real = &body.reserved[i]});
     fields.push_back({.real = &body.radius});
     fields.push_back({.real = &body.reserved[6]});
-    if (readFreeFormat(channel, fields) != IoStatus::Ok) return false;
+    if (readFreeFormat(channel, fields) != Kind::Ok) return false;
   }
   std::vector<FreeTarget> trailer{{.integer = &data.trailerInts[0]},
                                   {.integer = &data.trailerInts[1]}};
   for (double& value : data.units) trailer.push_back({.real = &value});
   for (int i = 2; i < 12; ++i) trailer.push_back({.integer = &data.trailerInts[i]});
-  const IoStatus status = readFreeFormat(channel, trailer);
+  const Status status = readFreeFormat(channel, trailer);
   std::string rest;
-  const bool atEnd = readRecord(channel, rest) == IoStatus::EndOfFile;
+  const bool atEnd = readRecord(channel, rest) == Kind::EndOfFile;
   (void)closeChannel(channel);
-  return status == IoStatus::Ok && atEnd;
+  return status == Kind::Ok && atEnd;
 }
 
 int lineCount(const std::string& text) {

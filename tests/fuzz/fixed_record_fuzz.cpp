@@ -18,6 +18,7 @@
 
 #include "state/parameter_table.h"
 #include "tests/fuzz/fuzz_oracle.h"
+#include "tests/status_printing.h"
 #include "tests/textio/channel_test_support.h"
 #include "textio/file_channel.h"
 #include "textio/fixed_field.h"
@@ -67,7 +68,7 @@ bool collectField(std::string_view columns, std::string& text) {
 }
 
 struct Converted {
-  IoStatus status = IoStatus::Ok;
+  Kind status = Kind::Ok;
   int integer = 0;
   double real = 0.0;
   std::string text;
@@ -80,20 +81,20 @@ Converted convertInteger(std::string_view record) {
   Converted c;
   c.integer = kIntegerSentinel;
   const FieldTarget target{.integer = &c.integer};
-  c.status = convertFixedRecord(record, integerLayout(), std::span(&target, 1));
+  c.status = convertFixedRecord(record, integerLayout(), std::span(&target, 1)).kind();
 
   std::string text;
   if (!collectField(fieldColumns(record, 12), text)) {
-    require(c.status == IoStatus::EndOfFile, "I12: code 26 gives EndOfFile");
+    require(c.status == Kind::EndOfFile, "I12: code 26 gives EndOfFile");
     require(c.integer == kIntegerSentinel, "I12: EndOfFile leaves the target");
     return c;
   }
   const fuzzoracle::Reading expected = fuzzoracle::readInteger(text);
   if (expected.outcome == Outcome::Error) {
-    require(c.status == IoStatus::Error, "I12: a text that does not convert gives Error");
-    require(c.integer == kIntegerSentinel, "I12: Error leaves the target");
+    require(c.status == Kind::Refused, "I12: a text that does not convert is refused");
+    require(c.integer == kIntegerSentinel, "I12: a refusal leaves the target");
   } else {
-    require(c.status == IoStatus::Ok, "I12: a valid text gives Ok");
+    require(c.status == Kind::Ok, "I12: a valid text gives Ok");
     require(c.integer == expected.integer, "I12: value as the reference reads it");
   }
   return c;
@@ -103,11 +104,11 @@ Converted convertReal(std::string_view record) {
   Converted c;
   c.real = kRealSentinel;
   const FieldTarget target{.real = &c.real};
-  c.status = convertFixedRecord(record, realLayout(), std::span(&target, 1));
+  c.status = convertFixedRecord(record, realLayout(), std::span(&target, 1)).kind();
 
   std::string text;
   if (!collectField(fieldColumns(record, 11), text)) {
-    require(c.status == IoStatus::EndOfFile, "D11.5: code 26 gives EndOfFile");
+    require(c.status == Kind::EndOfFile, "D11.5: code 26 gives EndOfFile");
     require(std::memcmp(&c.real, &kRealSentinel, sizeof c.real) == 0,
             "D11.5: EndOfFile leaves the target");
     return c;
@@ -117,11 +118,11 @@ Converted convertReal(std::string_view record) {
   else if (!text.empty() && text[0] == '.') text.insert(0, "0");
   const fuzzoracle::Reading expected = fuzzoracle::readReal(text, 5);
   if (expected.outcome == Outcome::Error) {
-    require(c.status == IoStatus::Error, "D11.5: a text that does not convert gives Error");
+    require(c.status == Kind::Refused, "D11.5: a text that does not convert is refused");
     require(std::memcmp(&c.real, &kRealSentinel, sizeof c.real) == 0,
-            "D11.5: Error leaves the target");
+            "D11.5: a refusal leaves the target");
   } else {
-    require(c.status == IoStatus::Ok, "D11.5: a valid text gives Ok");
+    require(c.status == Kind::Ok, "D11.5: a valid text gives Ok");
     require(std::memcmp(&c.real, &expected.real, sizeof c.real) == 0,
             "D11.5: the nearest double, sign of zero included");
   }
@@ -132,8 +133,8 @@ Converted convertText(std::string_view record) {
   Converted c;
   c.text.assign(kTextLength, '\0');
   const FieldTarget target{.text = c.text.data(), .textLength = kTextLength};
-  c.status = convertFixedRecord(record, textLayout(), std::span(&target, 1));
-  require(c.status == IoStatus::Ok, "A12: a text field always reads");
+  c.status = convertFixedRecord(record, textLayout(), std::span(&target, 1)).kind();
+  require(c.status == Kind::Ok, "A12: a text field always reads");
   std::string expected(fieldColumns(record, kTextLength));
   expected.resize(kTextLength, ' ');
   require(c.text == expected, "A12: columns 60 to 71 as they stand, blanks after the end");
@@ -160,12 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> records;
   {
     FileChannel channel;
-    require(openExisting(channel, file.path()) == IoStatus::Ok, "the input file opens");
+    require(openExisting(channel, file.path()) == Kind::Ok, "the input file opens");
     std::string record;
     while (records.size() < kMaxRecords) {
-      const IoStatus status = readRecord(channel, record);
-      if (status == IoStatus::EndOfFile) break;
-      require(status == IoStatus::Ok, "a short file always reads");
+      const Status status = readRecord(channel, record);
+      if (status == Kind::EndOfFile) break;
+      require(status == Kind::Ok, "a short file always reads");
       require(record.find('\n') == std::string::npos, "a record holds no line feed");
       records.push_back(record);
     }
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The thirteen reads of the parameter file, through the channel.
   FileChannel channel;
-  require(openExisting(channel, file.path()) == IoStatus::Ok, "the input file opens");
+  require(openExisting(channel, file.path()) == Kind::Ok, "the input file opens");
   const std::vector<const LayoutString*> layouts = parameterLayouts();
   for (size_t k = 0; k < layouts.size(); ++k) {
     int integer = kIntegerSentinel;
@@ -196,9 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       target.textLength = kTextLength;
     }
     fuzzoracle::context() = "record " + std::to_string(k + 1) + " through the channel";
-    const IoStatus status = readFixedRecord(channel, *layouts[k], std::span(&target, 1));
+    const Status status = readFixedRecord(channel, *layouts[k], std::span(&target, 1));
     if (k >= records.size()) {
-      require(status == IoStatus::EndOfFile, "a read past the last record gives EndOfFile");
+      require(status == Kind::EndOfFile, "a read past the last record gives EndOfFile");
       break;
     }
     if (layouts[k] == &integerLayout()) {
@@ -212,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       require(status == asText[k].status && std::string(text, kTextLength) == asText[k].text,
               "readFixedRecord agrees with convertFixedRecord (A12)");
     }
-    if (status != IoStatus::Ok) break;
+    if (status != Kind::Ok) break;
   }
   (void)closeChannel(channel);
   return 0;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "tests/fuzz/fuzz_oracle.h"
+#include "tests/status_printing.h"
 #include "tests/textio/channel_test_support.h"
 #include "textio/file_channel.h"
 #include "textio/free_format_reader.h"
@@ -35,7 +36,7 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // What reading one double must give: the status and the value (kRealSentinel when the target
 // is left alone).
 struct Expected {
-  IoStatus status = IoStatus::Ok;
+  Kind status = Kind::Ok;
   double value = kRealSentinel;
 };
 
@@ -60,7 +61,7 @@ Expected expectOneReal(const std::string& bytes) {
     }
     std::string_view value = line.substr(pos, end - pos);
     if (value[0] == '\'' || value[0] == '"' || value[0] == '(' || value[0] == ')') {
-      expected.status = IoStatus::Error;
+      expected.status = Kind::Refused;
       return expected;
     }
     const size_t star = value.find('*');
@@ -73,7 +74,7 @@ Expected expectOneReal(const std::string& bytes) {
       }
       if (digits) {
         if (zero) {
-          expected.status = IoStatus::Error;  // a repeat count of 0
+          expected.status = Kind::Refused;  // a repeat count of 0
           return expected;
         }
         value = value.substr(star + 1);
@@ -82,18 +83,18 @@ Expected expectOneReal(const std::string& bytes) {
     }
     const fuzzoracle::Reading reading = fuzzoracle::readReal(value, 0);
     if (reading.outcome == Outcome::Error) {
-      expected.status = IoStatus::Error;
+      expected.status = Kind::Refused;
     } else {
       expected.value = reading.real;
     }
     return expected;
   }
-  expected.status = IoStatus::EndOfFile;
+  expected.status = Kind::EndOfFile;
   return expected;
 }
 
-void requireStatus(IoStatus status) {
-  require(status == IoStatus::Ok || status == IoStatus::EndOfFile || status == IoStatus::Error,
+void requireStatus(const Status& status) {
+  require(status == Kind::Ok || status == Kind::EndOfFile || status == Kind::Refused,
           "one of the three statuses");
 }
 
@@ -108,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzoracle::context() = bytes.substr(0, 200);
   // The run's override read: one double.
   double single = kRealSentinel;
-  IoStatus singleStatus;
+  Kind singleStatus;
   {
     FileChannel channel;
-    require(openExisting(channel, file.path()) == IoStatus::Ok, "the input file opens");
+    require(openExisting(channel, file.path()) == Kind::Ok, "the input file opens");
     const FreeTarget target{.real = &single};
-    singleStatus = readFreeFormat(channel, std::span(&target, 1));
+    singleStatus = readFreeFormat(channel, std::span(&target, 1)).kind();
     (void)closeChannel(channel);
   }
   const Expected expected = expectOneReal(bytes);
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Mixed targets, twice on one channel.
   FileChannel channel;
-  require(openExisting(channel, file.path()) == IoStatus::Ok, "the input file opens");
+  require(openExisting(channel, file.path()) == Kind::Ok, "the input file opens");
   for (int pass = 0; pass < 2; ++pass) {
     double reals[3] = {kRealSentinel, kRealSentinel, kRealSentinel};
     int integers[3] = {kIntegerSentinel, kIntegerSentinel, kIntegerSentinel};
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {.real = &reals[0]},       {.integer = &integers[0]}, {.real = &reals[1]},
         {.integer = &integers[1]}, {.integer = &integers[2]}, {.real = &reals[2]},
     };
-    const IoStatus status = readFreeFormat(channel, targets);
+    const Status status = readFreeFormat(channel, targets);
     requireStatus(status);
     for (const double value : reals) {
       require(sameBits(value, kRealSentinel) || std::isfinite(value),
@@ -140,11 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pass == 0) {
       // The first target is read exactly as in the single read.
       require(sameBits(reals[0], single), "the first target as in the single read");
-      if (singleStatus != IoStatus::Ok) {
+      if (singleStatus != Kind::Ok) {
         require(status == singleStatus, "a failure on the first target fails the read");
       }
     }
-    if (status != IoStatus::Ok) break;
+    if (status != Kind::Ok) break;
   }
   (void)closeChannel(channel);
   return 0;

@@ -19,6 +19,7 @@
 #include "tests/e2e/fault_helpers.h"
 #include "tests/e2e/run_harness.h"
 #include "tests/params/params_test_support.h"
+#include "tests/status_printing.h"
 
 namespace fs = std::filesystem;
 
@@ -783,7 +784,7 @@ TEST(ParamsProgram, RoundsARealToTheNearestTextThatFits) {
     EXPECT_EQ(c.written, linesOf(file)[record - 1].substr(kLabelColumns,
                                                           std::string(c.written).size()));
     double expected = 0.0;
-    ASSERT_EQ("", readRealText(c.written, expected));
+    ASSERT_EQ(Kind::Ok, readRealText(c.written, expected));
     EXPECT_EQ(expected, realRead(dir.path() / "params.dat", name.c_str()));
   }
 }

@@ -13,6 +13,7 @@
 
 #include "state/parameter_file.h"
 #include "state/parameter_table.h"
+#include "tests/status_printing.h"
 #include "tests/test_files.h"
 #include "textio/file_channel.h"
 
@@ -29,7 +30,7 @@ struct ReadBack {
 inline ReadBack readAsTheRunDoes(const std::filesystem::path& path) {
   ReadBack read;
   FileChannel channel;
-  EXPECT_EQ(IoStatus::Ok, openExisting(channel, path.string()));
+  EXPECT_EQ(Kind::Ok, openExisting(channel, path.string()));
   read.report = readParameterRecords(channel, read.values);
   (void)closeChannel(channel);
   read.notes = parameterNotes(read.report, read.values);

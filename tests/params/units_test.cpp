@@ -9,6 +9,7 @@
 #include <string>
 
 #include "params/value_text.h"
+#include "tests/status_printing.h"
 
 TEST(ValueUnits, ConvertIntoTheRecordsUnit) {
   struct Case {
@@ -45,7 +46,7 @@ TEST(ValueUnits, ConvertIntoTheRecordsUnit) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.text);
     double value = -7.0;
     std::string unit = "unchanged";
-    EXPECT_EQ("", readRealValueText(*findParameter(c.name), c.text, value, unit));
+    EXPECT_EQ(Kind::Ok, readRealValueText(*findParameter(c.name), c.text, value, unit));
     EXPECT_EQ(std::bit_cast<uint64_t>(c.value), std::bit_cast<uint64_t>(value)) << value;
     EXPECT_EQ(c.unit, unit);
   }
@@ -74,7 +75,7 @@ TEST(ValueUnits, RefuseUnitsTheRecordDoesNotTakeAndLeaveTheValue) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.text);
     double value = -7.0;
     std::string unit = "unchanged";
-    EXPECT_EQ(c.reason, readRealValueText(*findParameter(c.name), c.text, value, unit));
+    EXPECT_EQ(c.reason, readRealValueText(*findParameter(c.name), c.text, value, unit).cause());
     EXPECT_EQ(-7.0, value);
     EXPECT_EQ("unchanged", unit);
   }

@@ -9,6 +9,7 @@
 
 #include "params/default_parameters.h"
 #include "tests/params/params_test_support.h"
+#include "tests/status_printing.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(ReadRealText, TakesDecimalNumbersAsMeant) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     double value = 7.0;
-    EXPECT_EQ("", readRealText(c.text, value));
+    EXPECT_EQ(Kind::Ok, readRealText(c.text, value));
     EXPECT_EQ(std::bit_cast<uint64_t>(c.value), std::bit_cast<uint64_t>(value));
   }
 }
@@ -89,7 +90,7 @@ TEST(ReadRealText, RefusesTextThatIsNotOneFiniteNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     double value = 7.0;
-    EXPECT_EQ(c.reason, readRealText(c.text, value));
+    EXPECT_EQ(c.reason, readRealText(c.text, value).cause());
     EXPECT_EQ(7.0, value);
   }
 }
@@ -109,7 +110,7 @@ TEST(ReadIntegerText, TakesWholeNumbersOf32Bits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     int32_t value = 99;
-    EXPECT_EQ("", readIntegerText(c.text, value));
+    EXPECT_EQ(Kind::Ok, readIntegerText(c.text, value));
     EXPECT_EQ(c.value, value);
   }
 }
@@ -140,7 +141,7 @@ TEST(ReadIntegerText, RefusesAnythingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     int32_t value = 99;
-    EXPECT_EQ(c.reason, readIntegerText(c.text, value));
+    EXPECT_EQ(c.reason, readIntegerText(c.text, value).cause());
     EXPECT_EQ(99, value);
   }
 }
@@ -173,7 +174,7 @@ TEST(CheckFileNameText, TakesOnlyNamesTheRunReadsBackAsGiven) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.reason, checkFileNameText(c.text));
+    EXPECT_EQ(c.reason, checkFileNameText(c.text).cause());
   }
 }
 
@@ -204,7 +205,7 @@ TEST(ReadValueText, StoresIntoTheRecordsParameterOnlyWhenTaken) {
     Parameters values = kDefaultParameters;
     Parameters expected = kDefaultParameters;
     c.expect(expected);
-    EXPECT_EQ(c.taken, readValueText(*findParameter(c.name), c.text, values).empty());
+    EXPECT_EQ(c.taken, readValueText(*findParameter(c.name), c.text, values).ok());
     params_test::expectSameParameters(expected, values);
   }
 }

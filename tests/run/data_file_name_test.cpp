@@ -26,8 +26,7 @@ TEST(DataFileName, RecordTwelveWithoutItsBlanksComesFirst) {
   const std::vector<std::string> arguments = {"unused.dat"};
   ArgumentQueue queue{arguments};
   DataFileName name;
-  std::string failure;
-  ASSERT_TRUE(resolveDataFileName(nameField("  ring8.dat"), queue, name, failure));
+  ASSERT_TRUE(resolveDataFileName(nameField("  ring8.dat"), queue, name).ok());
   EXPECT_EQ("ring8.dat", name.name);
   EXPECT_EQ(NameSource::Record12, name.source);
   EXPECT_EQ(0u, queue.next);
@@ -53,8 +52,8 @@ TEST(DataFileName, BlankRecordTakesArgumentsInTurnThenAsks) {
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.name);
     DataFileName name;
-    std::string failure;
-    ASSERT_TRUE(resolveDataFileName(blank, queue, name, failure)) << failure;
+    const Status resolved = resolveDataFileName(blank, queue, name);
+    ASSERT_TRUE(resolved.ok()) << resolved.describe();
     EXPECT_EQ(e.name, name.name);
     EXPECT_EQ(e.source, name.source);
     EXPECT_EQ(e.argument, name.argument);
@@ -73,9 +72,8 @@ TEST(DataFileName, EndOfInputAtTheQuestionIsAFailure) {
     ConsoleCapture console(c.input);
     ArgumentQueue queue;
     DataFileName name;
-    std::string failure;
-    EXPECT_FALSE(resolveDataFileName(nameField(""), queue, name, failure));
-    EXPECT_EQ("no file name for unit 5: standard input ended", failure);
+    EXPECT_EQ("no file name for unit 5: standard input ended",
+              resolveDataFileName(nameField(""), queue, name).describe());
     std::string expected;
     for (int i = 0; i < c.questions; ++i) expected += kQuestion;
     EXPECT_EQ(expected, console.text());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/console_capture.h"
+#include "tests/status_printing.h"
 #include "tests/test_files.h"
 #include "textio/file_channel.h"
 
@@ -22,7 +23,7 @@ TEST(StopDeathTest, LeavesEarlierFilesAndEndsTheConsoleFirst) {
       {
         writeRecord(consoleChannel(), " read error");
         FileChannel channel;
-        if (openForOutput(channel, path) != IoStatus::Ok) std::exit(2);
+        if (openForOutput(channel, path) != Kind::Ok) std::exit(2);
         writeRecord(channel, "new");
         (void)closeChannel(channel);
         stopRun({"first reason", "second reason"});
@@ -41,7 +42,8 @@ TEST(StopDeathTest, RefusalNamesEveryReason) {
 }
 
 TEST(StopDeathTest, FailureNamesTheOperationTheFileAndTheCause) {
-  EXPECT_EXIT(stopRunIfFailed(IoError{"close", "Kelvara4Err", 5, {}}), testing::ExitedWithCode(1),
+  EXPECT_EXIT(stopRunIfFailed(Status::failure(Status::Kind::Close, "Kelvara4Err", 5)),
+              testing::ExitedWithCode(1),
               "^kelvara4: cannot close file 'Kelvara4Err': Input/output error\n$");
-  stopRunIfFailed(IoError{});  // no failure: returns
+  stopRunIfFailed(Status{});  // no failure: returns
 }

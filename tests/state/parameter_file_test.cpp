@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/status_printing.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::vector<std::string> notesOf(const std::string& parameters) {
   TempDir dir;
   writeFile(dir.path() / "Kelvara4.dat", parameters);
   FileChannel channel;
-  EXPECT_EQ(IoStatus::Ok, openExisting(channel, dir.file("Kelvara4.dat")));
+  EXPECT_EQ(Kind::Ok, openExisting(channel, dir.file("Kelvara4.dat")));
   Parameters values;
   const ParameterFileReport report = readParameterRecords(channel, values);
   (void)closeChannel(channel);

@@ -27,8 +27,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/status_printing.h"
 #include "textio/file_channel.h"
-#include "textio/io_status.h"
+#include "textio/status.h"
 
 namespace channel_test {
 
@@ -109,8 +110,8 @@ class ScratchFile {
 class InputChannel {
  public:
   explicit InputChannel(std::string_view bytes) : file_(bytes) {
-    if (openExisting(channel_, file_.path()) != IoStatus::Ok) {
-      stopSetUp(describeIoError(closeChannel(channel_)));
+    if (openExisting(channel_, file_.path()) != Kind::Ok) {
+      stopSetUp(closeChannel(channel_).describe());
     }
   }
   ~InputChannel() { (void)closeChannel(channel_); }
@@ -135,8 +136,8 @@ class OutputChannel {
     fd_ = createScratchFile(path);
     ::unlink(path.c_str());  // the file lives as long as the descriptor
     name_ = "/dev/fd/" + std::to_string(fd_);
-    if (openForOutput(channel_, name_) != IoStatus::Ok) {
-      stopSetUp(describeIoError(closeChannel(channel_)));
+    if (openForOutput(channel_, name_) != Kind::Ok) {
+      stopSetUp(closeChannel(channel_).describe());
     }
   }
   ~OutputChannel() {
@@ -150,8 +151,8 @@ class OutputChannel {
 
   // Closes the channel, which must not have failed, and returns what the file holds.
   std::string text() {
-    if (const IoError closed = closeChannel(channel_); closed.failed()) {
-      stopSetUp(describeIoError(closed));
+    if (const Status closed = closeChannel(channel_); closed.failed()) {
+      stopSetUp(closed.describe());
     }
     return readAllBytes(fd_, name_);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/console_capture.h"
+#include "tests/status_printing.h"
 #include "textio/file_channel.h"
 
 TEST(Console, ShowsEachRecordWithoutItsFirstCharacter) {
@@ -40,14 +41,13 @@ TEST(Console, QuestionEndsTheOpenLineFirst) {
 TEST(Console, ReadsLinesOfStandardInput) {
   ConsoleCapture console("  first  \r\n\nlast");
   std::string line;
-  IoError error;
-  ASSERT_EQ(IoStatus::Ok, readConsoleLine(line, error));
+  ASSERT_EQ(Kind::Ok, readConsoleLine(line));
   EXPECT_EQ("  first  ", line);
-  ASSERT_EQ(IoStatus::Ok, readConsoleLine(line, error));
+  ASSERT_EQ(Kind::Ok, readConsoleLine(line));
   EXPECT_EQ("", line);
-  ASSERT_EQ(IoStatus::EndOfFile, readConsoleLine(line, error));  // no line feed after it
+  ASSERT_EQ(Kind::EndOfFile, readConsoleLine(line));  // no line feed after it
   EXPECT_EQ("last", line);
-  EXPECT_EQ(IoStatus::EndOfFile, readConsoleLine(line, error));
+  EXPECT_EQ(Kind::EndOfFile, readConsoleLine(line));
   EXPECT_EQ("", line);
 }
 
@@ -59,8 +59,7 @@ TEST(Console, KeepsTheFirstFailureToWrite) {
   setConsoleStreams(full, nullptr);
   writeRecord(consoleChannel(), " lost");
   writeRecord(consoleChannel(), " lost too");
-  EXPECT_EQ("cannot write standard output: No space left on device",
-            describeIoError(finishConsole()));
+  EXPECT_EQ("cannot write standard output: No space left on device", finishConsole().describe());
   setConsoleStreams(nullptr, nullptr);
   std::fclose(full);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/status_printing.h"
 #include "tests/test_files.h"
 #include "tests/textio/channel_test_support.h"
 #include "textio/output_file.h"
@@ -19,16 +20,16 @@ namespace {
 std::vector<std::string> readAll(FileChannel& channel) {
   std::vector<std::string> records;
   std::string record;
-  IoStatus status;
-  while ((status = readRecord(channel, record)) == IoStatus::Ok) records.push_back(record);
-  EXPECT_EQ(IoStatus::EndOfFile, status);
+  Status status;
+  while ((status = readRecord(channel, record)) == Kind::Ok) records.push_back(record);
+  EXPECT_EQ(Kind::EndOfFile, status);
   return records;
 }
 
 // Writes `records` to `path` through an output channel and puts the file in place.
 void writeRecords(const std::string& path, const std::vector<std::string>& records) {
   FileChannel channel;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, path));
+  ASSERT_EQ(Kind::Ok, openForOutput(channel, path));
   for (const std::string& record : records) writeRecord(channel, record);
   ASSERT_FALSE(closeChannel(channel).failed());
   ASSERT_FALSE(commitOutputs().failed());
@@ -62,7 +63,7 @@ TEST(FileChannel, WritesRecordsOfEveryLengthWholeAndInOrder) {
   EXPECT_TRUE(expected == readFile(path));
 
   FileChannel in;
-  ASSERT_EQ(IoStatus::Ok, openExisting(in, path));
+  ASSERT_EQ(Kind::Ok, openExisting(in, path));
   EXPECT_TRUE(records == readAll(in));
   EXPECT_FALSE(closeChannel(in).failed());
 }
@@ -85,7 +86,7 @@ TEST(FileChannel, ReadsLineFeedAndCrLfFilesAlike) {
     const std::string path = dir.file("in.dat");
     writeFile(path, c.bytes);
     FileChannel file;
-    ASSERT_EQ(IoStatus::Ok, openExisting(file, path));
+    ASSERT_EQ(Kind::Ok, openExisting(file, path));
     EXPECT_EQ(expected, readAll(file));
     EXPECT_FALSE(closeChannel(file).failed());
   }
@@ -99,7 +100,7 @@ TEST(FileChannel, CrLfSplitAcrossTwoReadsEndsTheRecord) {
   const std::string path = dir.file("in.dat");
   writeFile(path, first + "\r\nnext\r\n");
   FileChannel file;
-  ASSERT_EQ(IoStatus::Ok, openExisting(file, path));
+  ASSERT_EQ(Kind::Ok, openExisting(file, path));
   EXPECT_EQ((std::vector<std::string>{first, "next"}), readAll(file));
   EXPECT_FALSE(closeChannel(file).failed());
 }
@@ -129,28 +130,28 @@ TEST(FileChannel, LineLongerThanARecordEndsTheReadAtOnce) {
     const std::string path = dir.file("long.dat");
     writeFile(path, "first\n" + std::string(c.length, 'x') + c.ending + "next\n");
     FileChannel channel;
-    ASSERT_EQ(IoStatus::Ok, openExisting(channel, path));
+    ASSERT_EQ(Kind::Ok, openExisting(channel, path));
     std::string record;
-    ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+    ASSERT_EQ(Kind::Ok, readRecord(channel, record));
     if (!c.tooLong) {
-      ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+      ASSERT_EQ(Kind::Ok, readRecord(channel, record));
       EXPECT_EQ(c.length, record.size());
-      ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+      ASSERT_EQ(Kind::Ok, readRecord(channel, record));
       EXPECT_EQ("next", record);
       EXPECT_FALSE(closeChannel(channel).failed());
       continue;
     }
-    EXPECT_EQ(IoStatus::Error, readRecord(channel, record));
-    EXPECT_EQ(IoStatus::Error, readRecord(channel, record));  // the failure is kept
+    EXPECT_EQ(Kind::Read, readRecord(channel, record));
+    EXPECT_EQ(Kind::Read, readRecord(channel, record));  // the failure is kept
     EXPECT_EQ("cannot read file '" + path + "': line 2 is longer than 1048576 characters",
-              describeIoError(closeChannel(channel)));
+              closeChannel(channel).describe());
   }
 
   if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
   FileChannel endless;
-  ASSERT_EQ(IoStatus::Ok, openExisting(endless, "/dev/zero"));
+  ASSERT_EQ(Kind::Ok, openExisting(endless, "/dev/zero"));
   std::string record;
-  EXPECT_EQ(IoStatus::Error, readRecord(endless, record));
+  EXPECT_EQ(Kind::Read, readRecord(endless, record));
   EXPECT_LT(endless.inBuffer.capacity(), kMax);
   EXPECT_TRUE(closeChannel(endless).failed());
 }
@@ -170,20 +171,19 @@ TEST(FileChannel, OpensInputsForReadingOnly) {
     SCOPED_TRACE(testing::Message() << std::oct << c.permissions);
     ASSERT_EQ(0, ::chmod(path.c_str(), c.permissions));
     FileChannel channel;
-    IoStatus opened;
+    Status opened;
     {
       UnprivilegedScope unprivileged;
       if (!UnprivilegedScope::bound()) GTEST_SKIP() << "no unprivileged user to bind permissions";
       opened = openExisting(channel, path);
     }
     if (c.refusal == nullptr) {
-      ASSERT_EQ(IoStatus::Ok, opened);
+      ASSERT_EQ(Kind::Ok, opened);
       EXPECT_EQ((std::vector<std::string>{"first", "second"}), readAll(channel));
       EXPECT_FALSE(closeChannel(channel).failed());
     } else {
-      EXPECT_EQ(IoStatus::Error, opened);
-      EXPECT_EQ("cannot open file '" + path + "': " + c.refusal,
-                describeIoError(closeChannel(channel)));
+      EXPECT_EQ(Kind::Open, opened);
+      EXPECT_EQ("cannot open file '" + path + "': " + c.refusal, closeChannel(channel).describe());
     }
   }
 }
@@ -204,9 +204,8 @@ TEST(FileChannel, InputThatCannotBeOpenedGivesItsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     FileChannel channel;
-    EXPECT_EQ(IoStatus::Error, openExisting(channel, c.path));
-    EXPECT_EQ("cannot open file '" + c.shown + "': " + c.reason,
-              describeIoError(closeChannel(channel)));
+    EXPECT_EQ(Kind::Open, openExisting(channel, c.path));
+    EXPECT_EQ("cannot open file '" + c.shown + "': " + c.reason, closeChannel(channel).describe());
   }
 }
 
@@ -230,15 +229,15 @@ TEST(FileChannel, KeepsTheFirstFailureAndWritesNothingAfterIt) {
     if (::chdir(small.c_str()) != 0) return std::vector<std::string>{"cannot enter"};
     writeFile("ballast", std::string(kBallast, 'b'));
     FileChannel channel;
-    if (openForOutput(channel, "initial.dat") != IoStatus::Ok) {
-      return std::vector<std::string>{describeIoError(closeChannel(channel))};
+    if (openForOutput(channel, "initial.dat") != Kind::Ok) {
+      return std::vector<std::string>{closeChannel(channel).describe()};
     }
     writeRecord(channel, first);
     writeRecord(channel, second);
     writeRecord(channel, third);  // hands the second to the file: the disk is full
     std::filesystem::remove("ballast");
     writeRecord(channel, fourth);
-    const std::string closed = describeIoError(closeChannel(channel));
+    const std::string closed = closeChannel(channel).describe();
     const bool closedAgainFailed = closeChannel(channel).failed();
     // What reached the disk waits in the output's temporary file, the directory's one file.
     std::string written;
@@ -258,10 +257,10 @@ TEST(FileChannel, KeepsTheFirstFailureAndWritesNothingAfterIt) {
 TEST(FileChannel, FullDeviceFailsTheWrite) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   FileChannel channel;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, "/dev/full"));
+  ASSERT_EQ(Kind::Ok, openForOutput(channel, "/dev/full"));
   writeRecord(channel, " 1");
   EXPECT_EQ("cannot write file '/dev/full': No space left on device",
-            describeIoError(closeChannel(channel)));
+            closeChannel(channel).describe());
 }
 
 // A text read as records: as a file holding the same bytes reads, and a read that meets the
@@ -271,18 +270,18 @@ TEST(FileChannel, ReadsRecordsFromAGrowingText) {
   FileChannel channel;
   openText(channel, text);
   std::string record;
-  ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+  ASSERT_EQ(Kind::Ok, readRecord(channel, record));
   EXPECT_EQ("a", record);
   const int64_t before = channel.position;
-  ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+  ASSERT_EQ(Kind::Ok, readRecord(channel, record));
   EXPECT_EQ("b", record);
-  EXPECT_EQ(IoStatus::EndOfFile, readRecord(channel, record));
+  EXPECT_EQ(Kind::EndOfFile, readRecord(channel, record));
   text += "c\r\nd\r\n";
   channel.position = before;
-  ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+  ASSERT_EQ(Kind::Ok, readRecord(channel, record));
   EXPECT_EQ("bc", record);
-  ASSERT_EQ(IoStatus::Ok, readRecord(channel, record));
+  ASSERT_EQ(Kind::Ok, readRecord(channel, record));
   EXPECT_EQ("d", record);
-  EXPECT_EQ(IoStatus::EndOfFile, readRecord(channel, record));
+  EXPECT_EQ(Kind::EndOfFile, readRecord(channel, record));
   EXPECT_FALSE(closeChannel(channel).failed());
 }

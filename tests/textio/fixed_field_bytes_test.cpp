@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/status_printing.h"
 #include "textio/fixed_field.h"
 
 namespace {
@@ -28,14 +29,14 @@ TEST(FixedFieldBytes, CarriageReturnEndsTheRecordData) {
   static const LayoutString textLayout = kTextRecordLayout;
   struct Case {
     std::string record;
-    IoStatus integerStatus;
+    Kind integerStatus;
     int integer;  // -1: left as it was
-    IoStatus realStatus;
+    Kind realStatus;
     double real;  // -1.0: left as it was
     std::string text;
   };
-  const IoStatus ok = IoStatus::Ok;
-  const IoStatus error = IoStatus::Error;
+  const Kind ok = Kind::Ok;
+  const Kind error = Kind::Refused;
   const Case cases[] = {
       {labelled("12\r"), ok, 12, ok, 0.00012, "12          "},
       {labelled("1.5\r9"), error, -1, ok, 1.5, "1.5         "},
@@ -55,7 +56,7 @@ TEST(FixedFieldBytes, CarriageReturnEndsTheRecordData) {
     EXPECT_EQ(c.integer, integer);
     EXPECT_EQ(c.realStatus, convertFixedRecord(c.record, realLayout, {&realTarget, 1}));
     EXPECT_EQ(c.real, real);
-    EXPECT_EQ(IoStatus::Ok, convertFixedRecord(c.record, textLayout, {&textTarget, 1}));
+    EXPECT_EQ(Kind::Ok, convertFixedRecord(c.record, textLayout, {&textTarget, 1}));
     EXPECT_EQ(c.text, text);
   }
 }

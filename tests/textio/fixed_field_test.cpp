@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/status_printing.h"
 #include "tests/textio/channel_test_support.h"
 #include "tests/textio/printf_reference.h"
 
@@ -66,18 +67,6 @@ std::string labelled(const std::string& field) {
 void expectSameDouble(double expected, double actual) {
   EXPECT_EQ(std::bit_cast<uint64_t>(expected), std::bit_cast<uint64_t>(actual))
       << expected << " vs " << actual;
-}
-
-const char* statusName(IoStatus status) {
-  switch (status) {
-    case IoStatus::Ok:
-      return "Ok";
-    case IoStatus::EndOfFile:
-      return "EndOfFile";
-    case IoStatus::Error:
-      return "Error";
-  }
-  return "?";
 }
 
 }  // namespace
@@ -185,110 +174,110 @@ TEST(FixedField, WritesShortAndLongRecordsAsFormatted) {
 TEST(FixedField, ReadsIntegerFields) {
   struct Case {
     const char* field;  // columns 60 onward
-    IoStatus status;
+    Kind status;
     int value;
   };
   const Case cases[] = {
-      {"          12", IoStatus::Ok, 12},
-      {"1 2", IoStatus::Ok, 12},
-      {"1 5", IoStatus::Ok, 15},
-      {"+7", IoStatus::Ok, 7},
-      {"   -7   ", IoStatus::Ok, -7},
-      {"12.0", IoStatus::Error, 0},
-      {"", IoStatus::Ok, 0},        // record of 59 characters
-      {"      ", IoStatus::Ok, 0},  // blank field
-      {"-2147483648", IoStatus::Ok, std::numeric_limits<int>::min()},
-      {"2147483647", IoStatus::Ok, std::numeric_limits<int>::max()},
-      {"2147483648", IoStatus::Error, 0},
-      {"-2147483649", IoStatus::Error, 0},
-      {"999999999999", IoStatus::Error, 0},
-      {"000000000012", IoStatus::Ok, 12},
-      {"0000000000123", IoStatus::Ok, 12},  // column 72 is past the field
-      {"         1  2", IoStatus::Ok, 1},   // the 2 stands in column 72
-      {"1e3", IoStatus::Error, 0},
-      {"16#FF", IoStatus::Error, 0},
-      {"-", IoStatus::Error, 0},
-      {"+-1", IoStatus::Error, 0},
-      {"abc", IoStatus::Error, 0},
-      {"12,34", IoStatus::Ok, 12},  // the comma ends the field
-      {",5", IoStatus::Ok, 0},      // an empty field before the comma
-      {"\t7\t", IoStatus::Ok, 7},   // tabs are dropped like blanks
-      {"1\t2", IoStatus::Ok, 12},
-      {"1\x1a", IoStatus::EndOfFile, 0},
+      {"          12", Kind::Ok, 12},
+      {"1 2", Kind::Ok, 12},
+      {"1 5", Kind::Ok, 15},
+      {"+7", Kind::Ok, 7},
+      {"   -7   ", Kind::Ok, -7},
+      {"12.0", Kind::Refused, 0},
+      {"", Kind::Ok, 0},        // record of 59 characters
+      {"      ", Kind::Ok, 0},  // blank field
+      {"-2147483648", Kind::Ok, std::numeric_limits<int>::min()},
+      {"2147483647", Kind::Ok, std::numeric_limits<int>::max()},
+      {"2147483648", Kind::Refused, 0},
+      {"-2147483649", Kind::Refused, 0},
+      {"999999999999", Kind::Refused, 0},
+      {"000000000012", Kind::Ok, 12},
+      {"0000000000123", Kind::Ok, 12},  // column 72 is past the field
+      {"         1  2", Kind::Ok, 1},   // the 2 stands in column 72
+      {"1e3", Kind::Refused, 0},
+      {"16#FF", Kind::Refused, 0},
+      {"-", Kind::Refused, 0},
+      {"+-1", Kind::Refused, 0},
+      {"abc", Kind::Refused, 0},
+      {"12,34", Kind::Ok, 12},  // the comma ends the field
+      {",5", Kind::Ok, 0},      // an empty field before the comma
+      {"\t7\t", Kind::Ok, 7},   // tabs are dropped like blanks
+      {"1\t2", Kind::Ok, 12},
+      {"1\x1a", Kind::EndOfFile, 0},
   };
   static const LayoutString layout = kIntegerRecordLayout;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.field + "]");
     int value = -99;
     const FieldTarget target{.integer = &value};
-    const IoStatus status = convertFixedRecord(labelled(c.field), layout, {&target, 1});
-    EXPECT_STREQ(statusName(c.status), statusName(status));
-    EXPECT_EQ(c.status == IoStatus::Ok ? c.value : -99, value);
+    const Status status = convertFixedRecord(labelled(c.field), layout, {&target, 1});
+    EXPECT_EQ(c.status, status);
+    EXPECT_EQ(c.status == Kind::Ok ? c.value : -99, value);
   }
 }
 
 TEST(FixedField, ReadsRealFields) {
   struct Case {
     const char* field;  // columns 60 onward
-    IoStatus status;
+    Kind status;
     double value;
   };
   const Case cases[] = {
-      {"1.5", IoStatus::Ok, 1.5},
-      {"        1.5", IoStatus::Ok, 1.5},
-      {"         15", IoStatus::Ok, 0.00015},
-      {"1 5", IoStatus::Ok, 0.00015},
-      {"150000", IoStatus::Ok, 1.5},
-      {"1.5D3", IoStatus::Ok, 1500.0},
-      {"1.5e3", IoStatus::Ok, 1500.0},
-      {"1.5d-3", IoStatus::Ok, 0.0015},
-      {"1.5E+3", IoStatus::Ok, 1500.0},
-      {"1.5-3", IoStatus::Ok, 0.0015},
-      {"1.5+3", IoStatus::Ok, 1500.0},
-      {"15-3", IoStatus::Ok, 1.5e-7},  // implied fraction digits and a bare-sign exponent
-      {"12345E2", IoStatus::Ok, 12.345},
-      {"-.5", IoStatus::Ok, -0.5},
-      {"+.5", IoStatus::Ok, 0.5},
-      {".5", IoStatus::Ok, 0.5},
-      {"1.", IoStatus::Ok, 1.0},
-      {"+7", IoStatus::Ok, 0.00007},
-      {"-7", IoStatus::Ok, -0.00007},
-      {"1,5", IoStatus::Ok, 0.00001},
-      {"1.5,9", IoStatus::Ok, 1.5},
-      {"1 . 5", IoStatus::Ok, 1.5},
-      {"\t1.5\t", IoStatus::Ok, 1.5},
-      {"12345678901", IoStatus::Ok, 123456.78901},
-      {"123456789012", IoStatus::Ok, 123456.78901},  // column 71 is past the field
-      {"", IoStatus::Ok, 0.0},
-      {"           ", IoStatus::Ok, 0.0},
-      {"-", IoStatus::Ok, -0.0},  // becomes "-0"
-      {"+", IoStatus::Ok, 0.0},
-      {".", IoStatus::Ok, 0.0},  // becomes "0."
-      {"-.", IoStatus::Ok, -0.0},
-      {"-E5", IoStatus::Ok, -0.0},  // becomes "-0E5"
-      {"1e-999", IoStatus::Ok, 0.0},
-      {"-1e-999", IoStatus::Ok, -0.0},
-      {"1e999", IoStatus::Error, 0.0},
-      {"abc", IoStatus::Error, 0.0},
-      {"E5", IoStatus::Error, 0.0},
-      {"1.5E", IoStatus::Error, 0.0},
-      {"1.5-", IoStatus::Error, 0.0},
-      {"1.5E-+3", IoStatus::Error, 0.0},
-      {"1.5.3", IoStatus::Error, 0.0},
-      {"--5", IoStatus::Ok, -0.0},  // becomes "-0-5": zero with an exponent
-      {"1.5x", IoStatus::Error, 0.0},
-      {"..5", IoStatus::Error, 0.0},
-      {"1.5\x1a", IoStatus::EndOfFile, 0.0},
-      {"\x1a", IoStatus::EndOfFile, 0.0},
+      {"1.5", Kind::Ok, 1.5},
+      {"        1.5", Kind::Ok, 1.5},
+      {"         15", Kind::Ok, 0.00015},
+      {"1 5", Kind::Ok, 0.00015},
+      {"150000", Kind::Ok, 1.5},
+      {"1.5D3", Kind::Ok, 1500.0},
+      {"1.5e3", Kind::Ok, 1500.0},
+      {"1.5d-3", Kind::Ok, 0.0015},
+      {"1.5E+3", Kind::Ok, 1500.0},
+      {"1.5-3", Kind::Ok, 0.0015},
+      {"1.5+3", Kind::Ok, 1500.0},
+      {"15-3", Kind::Ok, 1.5e-7},  // implied fraction digits and a bare-sign exponent
+      {"12345E2", Kind::Ok, 12.345},
+      {"-.5", Kind::Ok, -0.5},
+      {"+.5", Kind::Ok, 0.5},
+      {".5", Kind::Ok, 0.5},
+      {"1.", Kind::Ok, 1.0},
+      {"+7", Kind::Ok, 0.00007},
+      {"-7", Kind::Ok, -0.00007},
+      {"1,5", Kind::Ok, 0.00001},
+      {"1.5,9", Kind::Ok, 1.5},
+      {"1 . 5", Kind::Ok, 1.5},
+      {"\t1.5\t", Kind::Ok, 1.5},
+      {"12345678901", Kind::Ok, 123456.78901},
+      {"123456789012", Kind::Ok, 123456.78901},  // column 71 is past the field
+      {"", Kind::Ok, 0.0},
+      {"           ", Kind::Ok, 0.0},
+      {"-", Kind::Ok, -0.0},  // becomes "-0"
+      {"+", Kind::Ok, 0.0},
+      {".", Kind::Ok, 0.0},  // becomes "0."
+      {"-.", Kind::Ok, -0.0},
+      {"-E5", Kind::Ok, -0.0},  // becomes "-0E5"
+      {"1e-999", Kind::Ok, 0.0},
+      {"-1e-999", Kind::Ok, -0.0},
+      {"1e999", Kind::Refused, 0.0},
+      {"abc", Kind::Refused, 0.0},
+      {"E5", Kind::Refused, 0.0},
+      {"1.5E", Kind::Refused, 0.0},
+      {"1.5-", Kind::Refused, 0.0},
+      {"1.5E-+3", Kind::Refused, 0.0},
+      {"1.5.3", Kind::Refused, 0.0},
+      {"--5", Kind::Ok, -0.0},  // becomes "-0-5": zero with an exponent
+      {"1.5x", Kind::Refused, 0.0},
+      {"..5", Kind::Refused, 0.0},
+      {"1.5\x1a", Kind::EndOfFile, 0.0},
+      {"\x1a", Kind::EndOfFile, 0.0},
   };
   static const LayoutString layout = kRealRecordLayout;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.field + "]");
     double value = -99.0;
     const FieldTarget target{.real = &value};
-    const IoStatus status = convertFixedRecord(labelled(c.field), layout, {&target, 1});
-    EXPECT_STREQ(statusName(c.status), statusName(status));
-    expectSameDouble(c.status == IoStatus::Ok ? c.value : -99.0, value);
+    const Status status = convertFixedRecord(labelled(c.field), layout, {&target, 1});
+    EXPECT_EQ(c.status, status);
+    expectSameDouble(c.status == Kind::Ok ? c.value : -99.0, value);
   }
 }
 
@@ -314,7 +303,7 @@ TEST(FixedField, ReadsTextFieldsAsTheyStand) {
     char name[12];
     for (char& ch : name) ch = 'Q';
     const FieldTarget target{.text = name, .textLength = 12};
-    EXPECT_EQ(IoStatus::Ok, convertFixedRecord(labelled(c.field), c.layout, {&target, 1}));
+    EXPECT_EQ(Kind::Ok, convertFixedRecord(labelled(c.field), c.layout, {&target, 1}));
     EXPECT_EQ(std::string(c.text), std::string(name, 12));
   }
 }
@@ -349,7 +338,7 @@ TEST(FixedField, CountsColumnsFromTheRecordStart) {
     int first = -99;
     int second = -99;
     const FieldTarget targets[] = {{.integer = &first}, {.integer = &second}};
-    EXPECT_EQ(IoStatus::Ok, convertFixedRecord(c.record, c.layout, targets));
+    EXPECT_EQ(Kind::Ok, convertFixedRecord(c.record, c.layout, targets));
     EXPECT_EQ(c.first, first);
     EXPECT_EQ(c.second, second);
   }
@@ -358,15 +347,15 @@ TEST(FixedField, CountsColumnsFromTheRecordStart) {
 TEST(FixedField, FailingTargetKeepsItsValueAndEarlierOnesStay) {
   struct Case {
     const char* record;
-    IoStatus status;
+    Kind status;
     int first;
     double second;
   };
   const Case cases[] = {
-      {" 12  3.5", IoStatus::Ok, 12, 3.5},
-      {" 12  abc", IoStatus::Error, 12, -1.0},
-      {"1.2  3.5", IoStatus::Error, -1, -1.0},
-      {" 12 \x1a.5", IoStatus::EndOfFile, 12, -1.0},
+      {" 12  3.5", Kind::Ok, 12, 3.5},
+      {" 12  abc", Kind::Refused, 12, -1.0},
+      {"1.2  3.5", Kind::Refused, -1, -1.0},
+      {" 12 \x1a.5", Kind::EndOfFile, 12, -1.0},
   };
   static const Items layout{I(3), D(5, 0)};
   for (const Case& c : cases) {
@@ -383,8 +372,8 @@ TEST(FixedField, FailingTargetKeepsItsValueAndEarlierOnesStay) {
 TEST(FixedField, RejectsTargetOfTheWrongKind) {
   int value = -1;
   const FieldTarget target{.integer = &value};
-  EXPECT_EQ(IoStatus::Error, convertFixedRecord("1.5", Items{D(5, 1)}, {&target, 1}));
-  EXPECT_EQ(IoStatus::Error, convertFixedRecord("12", Items{A(5)}, {&target, 1}));
+  EXPECT_EQ(Kind::Refused, convertFixedRecord("1.5", Items{D(5, 1)}, {&target, 1}));
+  EXPECT_EQ(Kind::Refused, convertFixedRecord("12", Items{A(5)}, {&target, 1}));
   EXPECT_EQ(-1, value);
 }
 
@@ -402,16 +391,16 @@ TEST(FixedField, ReadsOneRecordPerCallFromChannel) {
   const FieldTarget countTarget{.integer = &count};
   const FieldTarget massTarget{.real = &mass};
   const FieldTarget nameTarget{.text = name, .textLength = 12};
-  EXPECT_EQ(IoStatus::Ok, readFixedRecord(channel, integerLayout, {&countTarget, 1}));
+  EXPECT_EQ(Kind::Ok, readFixedRecord(channel, integerLayout, {&countTarget, 1}));
   EXPECT_EQ(12, count);
   // A failed read still passes over its record.
-  EXPECT_EQ(IoStatus::Error, readFixedRecord(channel, integerLayout, {&countTarget, 1}));
+  EXPECT_EQ(Kind::Refused, readFixedRecord(channel, integerLayout, {&countTarget, 1}));
   EXPECT_EQ(12, count);
-  EXPECT_EQ(IoStatus::Ok, readFixedRecord(channel, realLayout, {&massTarget, 1}));
+  EXPECT_EQ(Kind::Ok, readFixedRecord(channel, realLayout, {&massTarget, 1}));
   EXPECT_EQ(1.5, mass);
-  EXPECT_EQ(IoStatus::Ok, readFixedRecord(channel, textLayout, {&nameTarget, 1}));
+  EXPECT_EQ(Kind::Ok, readFixedRecord(channel, textLayout, {&nameTarget, 1}));
   EXPECT_EQ("init.dat    ", std::string(name, 12));
-  EXPECT_EQ(IoStatus::EndOfFile, readFixedRecord(channel, integerLayout, {&countTarget, 1}));
+  EXPECT_EQ(Kind::EndOfFile, readFixedRecord(channel, integerLayout, {&countTarget, 1}));
   EXPECT_EQ(12, count);
 }
 

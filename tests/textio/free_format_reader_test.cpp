@@ -7,22 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/status_printing.h"
 #include "tests/textio/statement_items.h"
-
-// Lets failures name the status instead of showing its bytes.
-void PrintTo(IoStatus status, std::ostream* out) {
-  switch (status) {
-    case IoStatus::Ok:
-      *out << "Ok";
-      break;
-    case IoStatus::EndOfFile:
-      *out << "EndOfFile";
-      break;
-    case IoStatus::Error:
-      *out << "Error";
-      break;
-  }
-}
 
 namespace {
 
@@ -30,7 +16,7 @@ namespace {
 struct ReadCase {
   const char* source;
   const char* kinds;  // one letter per target: 'I' integer, 'R' real
-  IoStatus status;
+  Kind status;
   std::vector<double> expected;  // the targets' values after the read
 };
 
@@ -65,28 +51,28 @@ void checkRead(const ReadCase& c) {
 // Reads whose outcome needs no value converted.
 TEST(ReadFreeFormat, HandlesSeparatorsNullsAndFailuresBeforeAnyValue) {
   const ReadCase cases[] = {
-      {"", "R", IoStatus::EndOfFile, {-1}},
-      {"\n\n  \t\n", "R", IoStatus::EndOfFile, {-1}},
-      {",\n", "R", IoStatus::Ok, {-1}},
-      {"/\n", "R", IoStatus::Ok, {-1}},
-      {"  ,  ,  /\n", "RRR", IoStatus::Ok, {-1, -1, -1}},
-      {",,,", "RIR", IoStatus::Ok, {-1, -1, -1}},
-      {"3*\n", "RRR", IoStatus::Ok, {-1, -1, -1}},
-      {"2*,/\n", "RRR", IoStatus::Ok, {-1, -1, -1}},
-      {"2*/\n", "RRR", IoStatus::Ok, {-1, -1, -1}},
+      {"", "R", Kind::EndOfFile, {-1}},
+      {"\n\n  \t\n", "R", Kind::EndOfFile, {-1}},
+      {",\n", "R", Kind::Ok, {-1}},
+      {"/\n", "R", Kind::Ok, {-1}},
+      {"  ,  ,  /\n", "RRR", Kind::Ok, {-1, -1, -1}},
+      {",,,", "RIR", Kind::Ok, {-1, -1, -1}},
+      {"3*\n", "RRR", Kind::Ok, {-1, -1, -1}},
+      {"2*,/\n", "RRR", Kind::Ok, {-1, -1, -1}},
+      {"2*/\n", "RRR", Kind::Ok, {-1, -1, -1}},
       // A comma at the end of a line separates: the next line's comma is a null value.
-      {",\n,\n/", "RRR", IoStatus::Ok, {-1, -1, -1}},
-      {"99999999999999*\n", "RR", IoStatus::Ok, {-1, -1}},
-      {"184467440737095516170*\n", "RR", IoStatus::Ok, {-1, -1}},
-      {"0*1\n", "R", IoStatus::Error, {-1}},
-      {"000*\n", "R", IoStatus::Error, {-1}},
-      {"abc\n", "R", IoStatus::Error, {-1}},
-      {"'0.25'\n", "R", IoStatus::Error, {-1}},
-      {"\"0.25\"\n", "R", IoStatus::Error, {-1}},
-      {"(1.0,2.0)\n", "R", IoStatus::Error, {-1}},
-      {"2*'a'\n", "RR", IoStatus::Error, {-1, -1}},
-      {",\n", "RR", IoStatus::EndOfFile, {-1, -1}},
-      {"3*\n", "RRRR", IoStatus::EndOfFile, {-1, -1, -1, -1}},
+      {",\n,\n/", "RRR", Kind::Ok, {-1, -1, -1}},
+      {"99999999999999*\n", "RR", Kind::Ok, {-1, -1}},
+      {"184467440737095516170*\n", "RR", Kind::Ok, {-1, -1}},
+      {"0*1\n", "R", Kind::Refused, {-1}},
+      {"000*\n", "R", Kind::Refused, {-1}},
+      {"abc\n", "R", Kind::Refused, {-1}},
+      {"'0.25'\n", "R", Kind::Refused, {-1}},
+      {"\"0.25\"\n", "R", Kind::Refused, {-1}},
+      {"(1.0,2.0)\n", "R", Kind::Refused, {-1}},
+      {"2*'a'\n", "RR", Kind::Refused, {-1, -1}},
+      {",\n", "RR", Kind::EndOfFile, {-1, -1}},
+      {"3*\n", "RRRR", Kind::EndOfFile, {-1, -1, -1, -1}},
   };
   for (const ReadCase& c : cases) checkRead(c);
 }
@@ -94,33 +80,33 @@ TEST(ReadFreeFormat, HandlesSeparatorsNullsAndFailuresBeforeAnyValue) {
 // These need the integer and real conversions of the fixed-layout fields.
 TEST(ReadFreeFormat, ConvertsValuesBetweenSeparators) {
   const ReadCase cases[] = {
-      {"0.25\n", "R", IoStatus::Ok, {0.25}},
-      {"0.25", "R", IoStatus::Ok, {0.25}},
-      {"0.25\r\n", "R", IoStatus::Ok, {0.25}},
-      {"\n0.25\n", "R", IoStatus::Ok, {0.25}},
-      {"\t 0.25 \t\n", "R", IoStatus::Ok, {0.25}},
-      {"15\n", "R", IoStatus::Ok, {15.0}},
-      {"1.5D-3 1.5-3 -.5\n", "RRR", IoStatus::Ok, {0.0015, 0.0015, -0.5}},
-      {"1,,3\n", "RRR", IoStatus::Ok, {1, -1, 3}},
-      {"1 , 2,3\n", "RRR", IoStatus::Ok, {1, 2, 3}},
-      {",5\n", "RR", IoStatus::Ok, {-1, 5}},
-      {"1\n\n  2\n3\n", "RIR", IoStatus::Ok, {1, 2, 3}},
-      {"1\n,2\n", "RR", IoStatus::Ok, {1, 2}},
-      {"1/2\n", "RR", IoStatus::Ok, {1, -1}},
-      {"1 / 2\n", "RR", IoStatus::Ok, {1, -1}},
-      {"2*7\n", "IR", IoStatus::Ok, {7, 7}},
-      {"2*7 8\n", "RRR", IoStatus::Ok, {7, 7, 8}},
-      {"2*,5\n", "RRR", IoStatus::Ok, {-1, -1, 5}},
-      {"3*7\n", "R", IoStatus::Ok, {7}},
-      {"99999999999999*1\n", "RR", IoStatus::Ok, {1, 1}},
-      {"1\n", "RR", IoStatus::EndOfFile, {1, -1}},
-      {"1 abc\n", "RR", IoStatus::Error, {1, -1}},
-      {"1 2.5\n", "RI", IoStatus::Error, {1, -1}},
-      {"2*1.5\n", "RI", IoStatus::Error, {1.5, -1}},
-      {"2147483648\n", "I", IoStatus::Error, {-1}},
-      {"-2147483648\n", "I", IoStatus::Ok, {-2147483648.0}},
+      {"0.25\n", "R", Kind::Ok, {0.25}},
+      {"0.25", "R", Kind::Ok, {0.25}},
+      {"0.25\r\n", "R", Kind::Ok, {0.25}},
+      {"\n0.25\n", "R", Kind::Ok, {0.25}},
+      {"\t 0.25 \t\n", "R", Kind::Ok, {0.25}},
+      {"15\n", "R", Kind::Ok, {15.0}},
+      {"1.5D-3 1.5-3 -.5\n", "RRR", Kind::Ok, {0.0015, 0.0015, -0.5}},
+      {"1,,3\n", "RRR", Kind::Ok, {1, -1, 3}},
+      {"1 , 2,3\n", "RRR", Kind::Ok, {1, 2, 3}},
+      {",5\n", "RR", Kind::Ok, {-1, 5}},
+      {"1\n\n  2\n3\n", "RIR", Kind::Ok, {1, 2, 3}},
+      {"1\n,2\n", "RR", Kind::Ok, {1, 2}},
+      {"1/2\n", "RR", Kind::Ok, {1, -1}},
+      {"1 / 2\n", "RR", Kind::Ok, {1, -1}},
+      {"2*7\n", "IR", Kind::Ok, {7, 7}},
+      {"2*7 8\n", "RRR", Kind::Ok, {7, 7, 8}},
+      {"2*,5\n", "RRR", Kind::Ok, {-1, -1, 5}},
+      {"3*7\n", "R", Kind::Ok, {7}},
+      {"99999999999999*1\n", "RR", Kind::Ok, {1, 1}},
+      {"1\n", "RR", Kind::EndOfFile, {1, -1}},
+      {"1 abc\n", "RR", Kind::Refused, {1, -1}},
+      {"1 2.5\n", "RI", Kind::Refused, {1, -1}},
+      {"2*1.5\n", "RI", Kind::Refused, {1.5, -1}},
+      {"2147483648\n", "I", Kind::Refused, {-1}},
+      {"-2147483648\n", "I", Kind::Ok, {-2147483648.0}},
       // A carriage return ends the record's data wherever it stands.
-      {"1\r2\n3\n", "RR", IoStatus::Ok, {1, 3}},
+      {"1\r2\n3\n", "RR", Kind::Ok, {1, 3}},
   };
   for (const ReadCase& c : cases) checkRead(c);
 }
@@ -132,15 +118,15 @@ TEST(ReadFreeFormat, StartsEachReadAtTheRecordAfterTheLastValue) {
   FileChannel& channel = input.channel();
   double value = -1.0;
   const FreeTarget target[] = {{nullptr, &value}};
-  EXPECT_EQ(IoStatus::Ok, readFreeFormat(channel, target));
+  EXPECT_EQ(Kind::Ok, readFreeFormat(channel, target));
   EXPECT_EQ(1.0, value);
-  EXPECT_EQ(IoStatus::Ok, readFreeFormat(channel, target));
+  EXPECT_EQ(Kind::Ok, readFreeFormat(channel, target));
   EXPECT_EQ(4.0, value);
-  EXPECT_EQ(IoStatus::Ok, readFreeFormat(channel, target));  // the slash
+  EXPECT_EQ(Kind::Ok, readFreeFormat(channel, target));  // the slash
   EXPECT_EQ(4.0, value);
-  EXPECT_EQ(IoStatus::Ok, readFreeFormat(channel, target));
+  EXPECT_EQ(Kind::Ok, readFreeFormat(channel, target));
   EXPECT_EQ(6.0, value);
-  EXPECT_EQ(IoStatus::EndOfFile, readFreeFormat(channel, target));
+  EXPECT_EQ(Kind::EndOfFile, readFreeFormat(channel, target));
   EXPECT_EQ(6.0, value);
 }
 
@@ -151,7 +137,7 @@ TEST(ReadFreeFormat, FailsOnALineLongerThanARecord) {
   FileChannel& channel = input.channel();
   double value = -1.0;
   const FreeTarget target[] = {{nullptr, &value}};
-  EXPECT_EQ(IoStatus::Error, readFreeFormat(channel, target));
+  EXPECT_EQ(Kind::Read, readFreeFormat(channel, target));
   EXPECT_EQ(-1.0, value);
 }
 
@@ -201,7 +187,7 @@ TEST(ReadFreeFormat, TellsNullValuesFromEveryValueTheWriterProduces) {
         targets[i].real = &reals[i];
       }
     }
-    EXPECT_EQ(IoStatus::Ok, readFreeFormat(channel, targets));
+    EXPECT_EQ(Kind::Ok, readFreeFormat(channel, targets));
     EXPECT_FALSE(given[0]);
     EXPECT_TRUE(given[1]);
     EXPECT_EQ(7.0, isInteger ? integers[0] : reals[0]);
@@ -214,13 +200,13 @@ TEST(ReadFreeFormat, TellsNullValuesFromEveryValueTheWriterProduces) {
 TEST(ReadFreeFormat, MarksOnlyTheTargetsThatGotAValue) {
   struct Case {
     const char* source;
-    IoStatus status;
+    Kind status;
     const char* given;  // one letter per target: 'y' got a value, 'n' did not
   };
   const Case cases[] = {
-      {"1 2 3\n", IoStatus::Ok, "yyy"},    {"1,,3\n", IoStatus::Ok, "yny"},
-      {"1 / 3\n", IoStatus::Ok, "ynn"},    {"2*,3\n", IoStatus::Ok, "nny"},
-      {"1 x 3\n", IoStatus::Error, "ynn"}, {"1\n", IoStatus::EndOfFile, "ynn"},
+      {"1 2 3\n", Kind::Ok, "yyy"},      {"1,,3\n", Kind::Ok, "yny"},
+      {"1 / 3\n", Kind::Ok, "ynn"},      {"2*,3\n", Kind::Ok, "nny"},
+      {"1 x 3\n", Kind::Refused, "ynn"}, {"1\n", Kind::EndOfFile, "ynn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

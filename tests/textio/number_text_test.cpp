@@ -16,18 +16,6 @@ void expectSameDouble(double expected, double actual) {
       << expected << " vs " << actual;
 }
 
-const char* statusName(IoStatus status) {
-  switch (status) {
-    case IoStatus::Ok:
-      return "Ok";
-    case IoStatus::EndOfFile:
-      return "EndOfFile";
-    case IoStatus::Error:
-      return "Error";
-  }
-  return "?";
-}
-
 }  // namespace
 
 namespace {
@@ -153,7 +141,7 @@ TEST(ConvertRealText, GivesNearestDoubleOfTheDecimalValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain.substr(0, 60));
     double value = -99.0;
-    ASSERT_EQ(IoStatus::Ok, convertRealText(c.text, c.impliedDecimals, value));
+    ASSERT_TRUE(convertRealText(c.text, c.impliedDecimals, value));
     expectSameDouble(std::strtod(c.plain.c_str(), nullptr), value);
   }
 }
@@ -161,38 +149,37 @@ TEST(ConvertRealText, GivesNearestDoubleOfTheDecimalValue) {
 TEST(ConvertRealText, ClampsHugeExponents) {
   struct Case {
     const char* text;
-    IoStatus status;
+    bool converts;
     double value;
   };
   const Case cases[] = {
-      {"1e999999999999", IoStatus::Error, 0.0},
-      {"1d99999999999999999999999999999", IoStatus::Error, 0.0},
-      {"1+999999999999", IoStatus::Error, 0.0},
-      {"1.7976931348623159e308", IoStatus::Error, 0.0},  // past the half-way point to infinity
-      {"1e-999999999999", IoStatus::Ok, 0.0},
-      {"-1e-99999999999999999999999999", IoStatus::Ok, -0.0},
-      {"2.4703282292062327e-324", IoStatus::Ok, 0.0},  // just below half the least double
-      {"-2.4703282292062327e-324", IoStatus::Ok, -0.0},
-      {"0e999999999999", IoStatus::Ok, 0.0},
-      {"-0.000e99999999999999999999", IoStatus::Ok, -0.0},
-      {"0.0000000000000000000001e999999999999", IoStatus::Error, 0.0},
+      {"1e999999999999", false, 0.0},
+      {"1d99999999999999999999999999999", false, 0.0},
+      {"1+999999999999", false, 0.0},
+      {"1.7976931348623159e308", false, 0.0},  // past the half-way point to infinity
+      {"1e-999999999999", true, 0.0},
+      {"-1e-99999999999999999999999999", true, -0.0},
+      {"2.4703282292062327e-324", true, 0.0},  // just below half the least double
+      {"-2.4703282292062327e-324", true, -0.0},
+      {"0e999999999999", true, 0.0},
+      {"-0.000e99999999999999999999", true, -0.0},
+      {"0.0000000000000000000001e999999999999", false, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     double value = -99.0;
-    EXPECT_STREQ(statusName(c.status), statusName(convertRealText(c.text, 0, value)));
-    expectSameDouble(c.status == IoStatus::Ok ? c.value : -99.0, value);
+    EXPECT_EQ(c.converts, convertRealText(c.text, 0, value));
+    expectSameDouble(c.converts ? c.value : -99.0, value);
   }
 }
 
 TEST(ConvertRealText, LeavesMissingLeadingZeroToTheFieldReader) {
   const char* const texts[] = {"-", "+", ".", "-.", "-E5", " 1.5", "1.5 ", ""};
-  const IoStatus expected[] = {IoStatus::Error, IoStatus::Error, IoStatus::Error, IoStatus::Error,
-                               IoStatus::Error, IoStatus::Error, IoStatus::Error, IoStatus::Ok};
+  const bool converts[] = {false, false, false, false, false, false, false, true};
   for (size_t k = 0; k < std::size(texts); ++k) {
     SCOPED_TRACE(texts[k]);
     double value = -99.0;
-    EXPECT_STREQ(statusName(expected[k]), statusName(convertRealText(texts[k], 0, value)));
+    EXPECT_EQ(converts[k], convertRealText(texts[k], 0, value));
   }
 }
 
@@ -233,7 +220,7 @@ TEST(ShortestRealFieldText, ReadsBackAsTheSameDoubleInTheColumnsGiven) {
     if (text.empty()) continue;
     EXPECT_NE(std::string::npos, text.find('.'));
     double back = 0.0;
-    ASSERT_EQ(IoStatus::Ok, convertRealText(text, 5, back));
+    ASSERT_TRUE(convertRealText(text, 5, back));
     expectSameDouble(c.value, back);
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/status_printing.h"
 #include "tests/test_files.h"
 #include "textio/file_channel.h"
 
@@ -30,7 +31,7 @@ std::vector<std::string> temporaryFiles(const fs::path& dir) {
 // Opens `path` for output and writes `records` to it, without putting it in place.
 void writeUncommitted(const std::string& path, const std::vector<std::string>& records) {
   FileChannel channel;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(channel, path));
+  ASSERT_EQ(Kind::Ok, openForOutput(channel, path));
   for (const std::string& record : records) writeRecord(channel, record);
   ASSERT_FALSE(closeChannel(channel).failed());
 }
@@ -67,7 +68,7 @@ TEST(OutputFile, DiscardLeavesEveryEarlierFileAsItWas) {
   writeFile(dir.file("ring8.dat"), "old data\r\n");
   writeUncommitted(dir.file("ring8.dat"), {"new data"});
   FileChannel report;
-  ASSERT_EQ(IoStatus::Ok, openForOutput(report, dir.file("Kelvara4Err")));
+  ASSERT_EQ(Kind::Ok, openForOutput(report, dir.file("Kelvara4Err")));
   writeRecord(report, "half a report");
   discardOutputs();
   (void)closeChannel(report);
@@ -92,10 +93,10 @@ TEST(OutputFile, FailureToPutAnOutputInPlaceTakesBackTheEarlierOnes) {
     if (name.starts_with(".Kelvara4Err.")) fs::remove(dir.path() / name);
   }
 
-  const IoError error = commitOutputs();
-  EXPECT_EQ("replace", error.operation);
-  EXPECT_EQ(dir.file("Kelvara4Err"), error.fileName);
-  EXPECT_EQ(ENOENT, error.errorNumber);
+  const Status error = commitOutputs();
+  EXPECT_EQ(Kind::Replace, error.kind());
+  EXPECT_EQ(dir.file("Kelvara4Err"), error.what());
+  EXPECT_EQ(ENOENT, error.errorNumber());
   EXPECT_EQ("old data\r\n", readFile(dir.file("ring8.dat")));
   EXPECT_FALSE(fs::exists(dir.file("fresh.dat")));
   EXPECT_EQ("old report\r\n", readFile(dir.file("Kelvara4Err")));
@@ -150,7 +151,7 @@ TEST(OutputFile, SymbolicLinkNameWritesTheFileItLeadsTo) {
 
 TEST(OutputFile, DeviceIsWrittenInPlace) {
   if (::access("/dev/null", W_OK) != 0) GTEST_SKIP() << "no /dev/null";
-  IoError error;
+  Status error;
   OutputFile file = openOutputFile("/dev/null", error);
   ASSERT_GE(file.fd, 0);
   EXPECT_EQ(-1, file.pending);
@@ -186,7 +187,7 @@ TEST(OutputFile, RefusesWhatCannotBeWrittenAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FileChannel channel;
-    IoStatus opened;
+    Status opened;
     {
       UnprivilegedScope unprivileged;
       if (c.needsBoundPermissions && !UnprivilegedScope::bound()) {
@@ -194,8 +195,8 @@ TEST(OutputFile, RefusesWhatCannotBeWrittenAndChangesNothing) {
       }
       opened = openForOutput(channel, c.name);
     }
-    EXPECT_EQ(IoStatus::Error, opened);
-    EXPECT_EQ(c.line, describeIoError(closeChannel(channel)));
+    EXPECT_EQ(Kind::Open, opened);
+    EXPECT_EQ(c.line, closeChannel(channel).describe());
   }
   ::chmod(dir.file("locked").c_str(), 0755);
   EXPECT_EQ("old\r\n", readFile(dir.file("readonly.dat")));
@@ -213,7 +214,7 @@ TEST(OutputFileDeathTest, EndingSignalRemovesTheTemporaryFiles) {
       {
         prepareForOutputs();
         FileChannel channel;
-        if (openForOutput(channel, path) != IoStatus::Ok) std::exit(2);
+        if (openForOutput(channel, path) != Kind::Ok) std::exit(2);
         writeRecord(channel, "new");
         std::raise(SIGTERM);
       },
