@@ -1,6 +1,10 @@
 #pragma once
 
-// The console of a test: its output goes to a temporary file and its input comes from a text.
+// The console of a test: standard output goes to a temporary file and standard input comes
+// from a text, by pointing descriptors 1 and 0 at temporary files for the capture's lifetime,
+// so that the console writes and reads the process's own standard streams as in a run.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,19 +12,37 @@
 
 #include "textio/console.h"
 
-// Sends the console to a temporary file and takes its input from `input`; starts the console
-// afresh and puts standard output and input back at the end.
 class ConsoleCapture {
  public:
-  explicit ConsoleCapture(const std::string& input = "")
-      : output_(std::tmpfile()), input_(std::tmpfile()) {
+  // `output`: a file to write standard output to instead of a temporary file ("/dev/full").
+  explicit ConsoleCapture(const std::string& input = "", const char* output = nullptr)
+      : output_(output != nullptr ? std::fopen(output, "w") : std::tmpfile()),
+        input_(std::tmpfile()) {
     if (output_ == nullptr || input_ == nullptr) std::abort();
     std::fwrite(input.data(), 1, input.size(), input_);
+    std::fflush(input_);
     std::rewind(input_);
-    setConsoleStreams(output_, input_);
+    // The console starts afresh: what an earlier test left unfinished goes where it went.
+    (void)finishConsole();
+    // Standard input unbuffered, so that no byte of an earlier capture's input stays behind.
+    static const bool unbuffered = std::setvbuf(stdin, nullptr, _IONBF, 0) == 0;
+    (void)unbuffered;
+    savedOutput_ = dup(1);
+    savedInput_ = dup(0);
+    if (savedOutput_ < 0 || savedInput_ < 0 || dup2(fileno(output_), 1) < 0 ||
+        dup2(fileno(input_), 0) < 0) {
+      std::abort();
+    }
+    std::clearerr(stdin);
   }
   ~ConsoleCapture() {
-    setConsoleStreams(nullptr, nullptr);
+    (void)finishConsole();
+    std::clearerr(stdout);
+    std::clearerr(stdin);
+    dup2(savedOutput_, 1);
+    dup2(savedInput_, 0);
+    close(savedOutput_);
+    close(savedInput_);
     std::fclose(output_);
     std::fclose(input_);
   }
@@ -29,15 +51,18 @@ class ConsoleCapture {
 
   // Everything the console has written so far.
   std::string text() {
-    std::fflush(output_);
-    std::rewind(output_);
+    std::fflush(stdout);
     std::string text;
-    int c;
-    while ((c = std::getc(output_)) != EOF) text.push_back(static_cast<char>(c));
+    char buffer[4096];
+    size_t n;
+    std::rewind(output_);
+    while ((n = std::fread(buffer, 1, sizeof buffer, output_)) > 0) text.append(buffer, n);
     return text;
   }
 
  private:
   std::FILE* output_;
   std::FILE* input_;
+  int savedOutput_ = -1;
+  int savedInput_ = -1;
 };

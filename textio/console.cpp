@@ -1,6 +1,7 @@
 #include "textio/console.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -8,8 +9,6 @@ namespace {
 constexpr size_t kLongestAnswer = 1 << 20;
 
 struct Console {
-  std::FILE* output = nullptr;  // nullptr: standard output
-  std::FILE* input = nullptr;   // nullptr: standard input
   bool recordShown = false;     // a record was shown since the run began: the next starts a line
   bool lineOpen = false;        // the last record shown has no line break after it yet
   Status error;                 // the first failure to write
@@ -20,13 +19,10 @@ Console& console() {
   return state;
 }
 
-std::FILE* out() { return console().output != nullptr ? console().output : stdout; }
-std::FILE* in() { return console().input != nullptr ? console().input : stdin; }
-
 void write(std::string_view text) {
   Console& c = console();
   if (text.empty() || c.error.failed()) return;
-  if (std::fwrite(text.data(), 1, text.size(), out()) != text.size()) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
     c.error = Status::failure(Status::Kind::Write, "", errno);
   }
 }
@@ -48,17 +44,17 @@ void writeConsoleText(std::string_view text) {
     c.lineOpen = false;
   }
   write(text);
-  if (!c.error.failed() && std::fflush(out()) != 0)
+  if (!c.error.failed() && std::fflush(stdout) != 0)
     c.error = Status::failure(Status::Kind::Write, "", errno);
 }
 
 Status readConsoleLine(std::string& line) {
   line.clear();
   int c;
-  while ((c = std::getc(in())) != EOF && c != '\n') {
+  while ((c = std::getc(stdin)) != EOF && c != '\n') {
     if (line.size() < kLongestAnswer) line.push_back(static_cast<char>(c));
   }
-  if (c == EOF && std::ferror(in())) return Status::failure(Status::Kind::Read, "", errno);
+  if (c == EOF && std::ferror(stdin)) return Status::failure(Status::Kind::Read, "", errno);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return c == EOF ? Status::endOfFile() : Status{};
 }
@@ -70,13 +66,10 @@ Status finishConsole() {
     c.recordShown = false;
     c.lineOpen = false;
   }
-  if (std::fflush(out()) != 0 && !c.error.failed())
+  if (std::fflush(stdout) != 0 && !c.error.failed()) {
     c.error = Status::failure(Status::Kind::Write, "", errno);
-  return c.error;
-}
-
-void setConsoleStreams(std::FILE* output, std::FILE* input) {
-  console() = Console{};
-  console().output = output;
-  console().input = input;
+  }
+  Status error = std::move(c.error);
+  c.error = Status{};
+  return error;
 }

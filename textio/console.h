@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -14,7 +13,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The first character of every record controls the line and is not shown; every record starts
 // a new line: CR LF goes before every record but the first of the run, and once more when the
 // run ends, if any record was shown. A failure to write is kept and returned by finishConsole;
-// later writes do nothing.
+// later writes until then do nothing.
 
 // Shows one record: " abc" shows "abc".
 void showConsoleRecord(std::string_view record);
@@ -31,9 +30,5 @@ void writeConsoleText(std::string_view text);
 
 // Ends the console's output: CR LF once more if a record was shown since the run began (or
 // since the last finishConsole), then a flush. Returns the first failure to write standard
-// output in the run, if any.
+// output since then, if any, and forgets it.
 [[nodiscard]] Status finishConsole();
-
-// Test hook: the console writes to `output` and reads from `input`; nullptr stands for standard
-// output and standard input (the default). Also forgets any earlier failure and line state.
-void setConsoleStreams(std::FILE* output, std::FILE* input);

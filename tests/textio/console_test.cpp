@@ -51,15 +51,13 @@ TEST(Console, ReadsLinesOfStandardInput) {
   EXPECT_EQ("", line);
 }
 
-// A console that cannot be written keeps its first failure for finishConsole.
+// A console that cannot be written keeps its first failure for finishConsole, which forgets it
+// once returned.
 TEST(Console, KeepsTheFirstFailureToWrite) {
-  std::FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
-  std::setvbuf(full, nullptr, _IONBF, 0);
-  setConsoleStreams(full, nullptr);
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ConsoleCapture console("", "/dev/full");
   writeRecord(consoleChannel(), " lost");
   writeRecord(consoleChannel(), " lost too");
   EXPECT_EQ("cannot write standard output: No space left on device", finishConsole().describe());
-  setConsoleStreams(nullptr, nullptr);
-  std::fclose(full);
+  EXPECT_FALSE(finishConsole().failed());
 }
