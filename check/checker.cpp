@@ -54,11 +54,6 @@ bool readNumber(const std::string& text, double& value) {
   return readDecimalDouble(text, value) == DecimalRead::Ok;
 }
 
-// The arguments refused, for the reason in words.
-Status wrongArgument(std::string words) {
-  return Status::failure(Status::Kind::Refused, "", 0, std::move(words));
-}
-
 // Parses the arguments; returns success or a refusal saying what is wrong with them.
 Status parseOptions(std::span<const std::string> arguments, Options& options) {
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -77,37 +72,37 @@ Status parseOptions(std::span<const std::string> arguments, Options& options) {
       double periods = 0.0;
       if (i + 1 < arguments.size() && readNumber(arguments[i + 1], periods)) {
         if (!(periods > 0.0 && periods <= kMostPeriods)) {
-          return wrongArgument("--preview takes a number of periods above 0 and at most " +
-                               std::to_string(static_cast<int>(kMostPeriods)) + ", not " +
-                               arguments[i + 1]);
+          return Status::refusal("--preview takes a number of periods above 0 and at most " +
+                                 std::to_string(static_cast<int>(kMostPeriods)) + ", not " +
+                                 arguments[i + 1]);
         }
         options.previewPeriods = periods;
         ++i;
       }
     } else if (argument == "--params" || argument == "--plot" || argument == "--csv") {
-      if (i + 1 == arguments.size()) return wrongArgument(argument + " needs a file name");
+      if (i + 1 == arguments.size()) return Status::refusal(argument + " needs a file name");
       // an empty name names no file: the option would be lost, or "" taken for "not given"
       if (arguments[i + 1].empty())
-        return wrongArgument(argument + " needs a file name, not an empty one");
+        return Status::refusal(argument + " needs a file name, not an empty one");
       std::string& path = argument == "--params" ? options.parameterPath
                           : argument == "--plot" ? options.plotPath
                                                  : options.csvPath;
       path = arguments[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
-      return wrongArgument("unknown option " + argument);
+      return Status::refusal("unknown option " + argument);
     } else if (argument.empty()) {
-      return wrongArgument("an empty argument names no initial-data file");
+      return Status::refusal("an empty argument names no initial-data file");
     } else if (options.dataPath.empty()) {
       options.dataPath = argument;
     } else {
-      return wrongArgument("more than one initial-data file: " + showName(options.dataPath) +
-                           " and " + showName(argument));
+      return Status::refusal("more than one initial-data file: " + showName(options.dataPath) +
+                             " and " + showName(argument));
     }
   }
   if (options.noParameters && !options.parameterPath.empty()) {
-    return wrongArgument("--params and --no-params exclude each other");
+    return Status::refusal("--params and --no-params exclude each other");
   }
-  if (options.si && options.csvPath.empty()) return wrongArgument("--si needs --csv");
+  if (options.si && options.csvPath.empty()) return Status::refusal("--si needs --csv");
   return {};
 }
 
@@ -143,8 +138,7 @@ std::vector<KeptFile> keptFiles(const std::string& dataPath, const std::string& 
 Status refuseOutput(const std::string& path, const char* what, const std::vector<KeptFile>& kept) {
   for (const KeptFile& file : kept) {
     if (landsOn(path, file.name)) {
-      return Status::failure(Status::Kind::Refused, "", 0,
-                             "is " + file.what + ": " + what + " must not overwrite it");
+      return Status::refusal("is " + file.what + ": " + what + " must not overwrite it");
     }
   }
   return {};

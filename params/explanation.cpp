@@ -74,15 +74,15 @@ Explanation explainParameterRead(std::string_view fileName, const ParameterFileR
   }
 
   const std::vector<std::string> notes = parameterNotes(report, values);
-  std::vector<std::string> refusals = checkParameters(values);
+  Refusals refusals = checkParameters(values);
   const Name12& name = values.initialDataFileName;
   const std::string_view dataFileName = trimBlanks(nameText(name));
-  for (const std::string& message : checkRecord12Name(dataFileName)) refusals.push_back(message);
+  for (const Status& refusal : checkRecord12Name(dataFileName)) refusals.push_back(refusal);
   explanation.noted = !notes.empty();
   explanation.refused = !refusals.empty();
 
   for (const std::string& note : notes) text += "note: " + note + "\n";
-  for (const std::string& refusal : refusals) text += "run refused: " + refusal + "\n";
+  for (const Status& refusal : refusals) text += "run refused: " + refusal.cause() + "\n";
   if (dataFileName.empty()) {
     text +=
         "record 12 is blank: kelvara4 takes the initial-data file's name from its first "

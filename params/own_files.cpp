@@ -21,10 +21,11 @@ constexpr OwnFile kOwnFiles[] = {
 
 }  // namespace
 
-std::vector<std::string> checkRecord12Name(std::string_view name) {
+Refusals checkRecord12Name(std::string_view name) {
   // A name reaches the file system as a C string, which a character of code 0 cuts off.
   if (name.find('\0') != std::string_view::npos) {
-    return {std::string(kSource) + " holds a character of code 0, which no file name can hold"};
+    return {Status::refusal(std::string(kSource) +
+                            " holds a character of code 0, which no file name can hold")};
   }
   // "././Kelvara4Err" -> "Kelvara4Err": the same file in the same folder.
   std::string_view bare = name;
@@ -32,13 +33,13 @@ std::vector<std::string> checkRecord12Name(std::string_view name) {
     bare.remove_prefix(2);
     while (bare.starts_with('/')) bare.remove_prefix(1);
   }
-  std::vector<std::string> messages;
+  Refusals refusals;
   for (const OwnFile& own : kOwnFiles) {
     if (bare == own.name) {
-      messages.push_back(std::string(kSource) + " names '" + escapeText(name) + "', which is " +
-                         own.role + " " + std::string(own.name) +
-                         ": the initial-data file must not overwrite it");
+      refusals.push_back(Status::refusal(std::string(kSource) + " names '" + escapeText(name) +
+                                         "', which is " + own.role + " " + std::string(own.name) +
+                                         ": the initial-data file must not overwrite it"));
     }
   }
-  return messages;
+  return refusals;
 }

@@ -91,7 +91,7 @@ ParameterFileText formatParameterFile(const Parameters& values) {
                             " characters reads back as this double";
       const std::string nearby = nearestFittingText(value, record.width());
       if (!nearby.empty()) problem += "; write a value with fewer digits, such as " + nearby;
-      file.problems.push_back(problem);
+      file.problems.push_back(Status::refusal(std::move(problem)));
       continue;
     }
     file.text += formatParameterRecord(record, valueText);
@@ -100,15 +100,15 @@ ParameterFileText formatParameterFile(const Parameters& values) {
   return file;
 }
 
-std::vector<std::string> readBackProblems(std::string_view text, const Parameters& values) {
-  std::vector<std::string> problems;
+Refusals readBackProblems(std::string_view text, const Parameters& values) {
+  Refusals problems;
   ParameterFileReport report;
   Parameters read;
   for (const ParameterRecord& record : kParameterRecords) {
     const std::string recordName = "record " + std::to_string(record.number) + ", " + record.name;
     const size_t end = text.find('\n');
     if (end == std::string_view::npos) {
-      problems.push_back(recordName + ", is missing");
+      problems.push_back(Status::refusal(recordName + ", is missing"));
       return problems;
     }
     const std::string_view line = text.substr(0, end);
@@ -118,15 +118,18 @@ std::vector<std::string> readBackProblems(std::string_view text, const Parameter
     FieldReport& field = report.fields[record.number - 1];
     if (!convertFixedRecord(line, recordLayout(record), std::span(&target, 1), std::span(&field, 1))
              .ok()) {
-      problems.push_back(recordName + ", " + quoteText(field.text) + " does not convert");
+      problems.push_back(
+          Status::refusal(recordName + ", " + quoteText(field.text) + " does not convert"));
       return problems;
     }
     if (!sameValue(record, read, values)) {
-      problems.push_back(recordName + ", reads back as " + heldValue(record, read) +
-                         " instead of " + heldValue(record, values));
+      problems.push_back(Status::refusal(recordName + ", reads back as " + heldValue(record, read) +
+                                         " instead of " + heldValue(record, values)));
     }
   }
-  for (const std::string& note : parameterNotes(report, read)) problems.push_back(note);
+  for (std::string& note : parameterNotes(report, read)) {
+    problems.push_back(Status::refusal(std::move(note)));
+  }
   return problems;
 }
 

@@ -6,6 +6,7 @@
 
 #include "state/parameter_table.h"
 #include "state/parameters.h"
+#include "textio/status.h"
 
 // The text of a parameter file: thirteen records, each the record's label padded with dots to
 // column 59 and its value from column 60, ended by a line feed, as the shipped examples are
@@ -24,7 +25,7 @@ std::string formatValueText(const ParameterRecord& record, const Parameters& val
 
 struct ParameterFileText {
   std::string text;                   // the thirteen records, each ended by "\n"
-  std::vector<std::string> problems;  // one per value that no text can give back exactly
+  Refusals problems;                  // one per value that no text can give back exactly
 };
 
 // The whole file for `values`. A real that no text of its field gives back exactly is a
@@ -35,10 +36,10 @@ struct ParameterFileText {
 ParameterFileText formatParameterFile(const Parameters& values);
 
 // Reads `text` as the run reads a parameter file, by its fields and with its notes, and
-// compares each value with `values` bit for bit. Returns one line per difference (a record
+// compares each value with `values` bit for bit. Returns one refusal per difference (a record
 // missing or that does not convert, a value read back otherwise, a note the run would give);
 // empty when the run reads exactly `values`, without a note.
-std::vector<std::string> readBackProblems(std::string_view text, const Parameters& values);
+Refusals readBackProblems(std::string_view text, const Parameters& values);
 
 // The text nearest `value` that fits the real record's field, rounded to fewer significant
 // digits (the most that fit), as the field holds it: 0.5235987755982988 -> ".5235987756".

@@ -15,11 +15,6 @@ namespace {
 // sees a form it takes but a user would not mean ("inf", "0x10").
 bool isDecimalNumber(std::string_view text) { return isRealText(text, kTypedReal); }
 
-// A text refused, for the reason in words.
-Status refused(std::string words) {
-  return Status::failure(Status::Kind::Refused, "", 0, std::move(words));
-}
-
 const char* const kRealHint = " (write a decimal number such as 5.2, -0.25 or 1.5e-3)";
 
 // "-inf" -> "inf": the text without its sign, in lower case.
@@ -38,9 +33,9 @@ Status readRealText(std::string_view text, double& value) {
   if (!isDecimalNumber(text)) {
     const std::string word = unsignedLowerCase(text);
     if (word == "nan" || word == "inf" || word == "infinity") {
-      return refused(quoteText(text) + " is not a finite number");
+      return Status::refusal(quoteText(text) + " is not a finite number");
     }
-    return refused(quoteText(text) + " is not a number" + kRealHint);
+    return Status::refusal(quoteText(text) + " is not a number" + kRealHint);
   }
   // readDecimalDouble takes neither a "+" nor the exponent letter D: "+1.5D3" -> "1.5e3".
   std::string number(text.substr(text[0] == '+' ? 1 : 0));
@@ -54,14 +49,15 @@ Status readRealText(std::string_view text, double& value) {
       return {};
     case DecimalRead::TooLarge:
     case DecimalRead::TooSmall:
-      return refused(quoteText(text) +
-                     " is beyond the doubles: its magnitude is above 1.8e308, or not 0 and below "
-                     "4.9e-324");
+      return Status::refusal(
+          quoteText(text) +
+          " is beyond the doubles: its magnitude is above 1.8e308, or not 0 and below "
+          "4.9e-324");
     case DecimalRead::NotANumber:
       break;
   }
   // The syntax was checked above: this is not reached.
-  return refused(quoteText(text) + " is not a number" + kRealHint);
+  return Status::refusal(quoteText(text) + " is not a number" + kRealHint);
 }
 
 Status readRealValueText(const ParameterRecord& record, std::string_view text, double& value,
@@ -85,17 +81,17 @@ Status readRealValueText(const ParameterRecord& record, std::string_view text, d
   }
   const ValueUnit* const given = findValueUnit(record, unitText);
   if (given == nullptr) {
-    return refused(quoteText(text) + " is in " + quoteText(unitText) + ", a unit " + record.name +
-                   " does not take");
+    return Status::refusal(quoteText(text) + " is in " + quoteText(unitText) + ", a unit " +
+                           record.name + " does not take");
   }
   double converted = 0.0;
   if (!readRealText(shiftDecimalPoint(number, given->decimalShift), converted).ok()) {
-    return refused(quoteText(text) + " is beyond the doubles");
+    return Status::refusal(quoteText(text) + " is beyond the doubles");
   }
   const bool zero = converted == 0.0;
   converted = converted * given->factor / given->divisor;
   if (!std::isfinite(converted) || (converted == 0.0 && !zero)) {
-    return refused(quoteText(text) + " is beyond the doubles in " + record.unit);
+    return Status::refusal(quoteText(text) + " is beyond the doubles in " + record.unit);
   }
   value = converted;
   unit = given->name;
@@ -108,12 +104,14 @@ Status readIntegerText(std::string_view text, int32_t& value) {
   const std::string_view digits =
       !text.empty() && (text[0] == '+' || text[0] == '-') ? text.substr(1) : text;
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return refused(quoteText(text) + " is not a whole number (write digits alone, such as 8)");
+    return Status::refusal(quoteText(text) +
+                           " is not a whole number (write digits alone, such as 8)");
   }
   int32_t converted = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), converted);
   if (result.ec != std::errc()) {
-    return refused(quoteText(text) + " is outside the integers from -2147483648 to 2147483647");
+    return Status::refusal(quoteText(text) +
+                           " is outside the integers from -2147483648 to 2147483647");
   }
   value = converted;
   return {};
@@ -122,22 +120,24 @@ Status readIntegerText(std::string_view text, int32_t& value) {
 Status checkFileNameText(std::string_view text) {
   const std::string quoted = quoteText(text);
   if (text.empty() || text.find_first_not_of(' ') == std::string_view::npos) {
-    return refused(
+    return Status::refusal(
         "the name is blank (a blank record 12 makes kelvara4 take the name from its command "
         "line or ask for it: give the name here)");
   }
   if (text.size() > static_cast<size_t>(kNameLength)) {
-    return refused(quoted + " has " + std::to_string(text.size()) +
-                   " characters: record 12 holds at most " + std::to_string(kNameLength));
+    return Status::refusal(quoted + " has " + std::to_string(text.size()) +
+                           " characters: record 12 holds at most " + std::to_string(kNameLength));
   }
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7f) {
-      return refused(quoted + " holds a character that is not printable ASCII");
+      return Status::refusal(quoted + " holds a character that is not printable ASCII");
     }
   }
-  if (text.front() == ' ') return refused(quoted + " begins with a blank, which kelvara4 drops");
-  if (text.back() == ' ') return refused(quoted + " ends with a blank, which kelvara4 drops");
+  if (text.front() == ' ')
+    return Status::refusal(quoted + " begins with a blank, which kelvara4 drops");
+  if (text.back() == ' ')
+    return Status::refusal(quoted + " ends with a blank, which kelvara4 drops");
   return {};
 }
 

@@ -143,25 +143,26 @@ ToolOutput writeParameters(const Options& options) {
   if (output.status != kStatusDone) return output;
 
   // The run's own checks, in its words.
-  std::vector<std::string> refusals = checkParameters(values);
+  Refusals refusals = checkParameters(values);
   // The name was checked above: it has no blank at either end but the padding.
-  for (const std::string& message :
+  for (const Status& refusal :
        checkRecord12Name(formatValueText(*findParameter("initialDataFileName"), values))) {
-    refusals.push_back(message);
+    refusals.push_back(refusal);
   }
-  for (const std::string& refusal : refusals) {
-    addError(output, kStatusRefused, "run refused: " + refusal);
+  for (const Status& refusal : refusals) {
+    addError(output, kStatusRefused, "run refused: " + refusal.cause());
   }
   if (output.status != kStatusDone) return output;
 
   const ParameterFileText file = formatParameterFile(values);
-  for (const std::string& problem : file.problems) addError(output, kStatusRefused, problem);
+  for (const Status& problem : file.problems) addError(output, kStatusRefused, problem.cause());
   if (output.status != kStatusDone) return output;
   // Every text above reads back by construction; this read, by the run's own field reader,
   // makes sure before anything is written.
-  for (const std::string& problem : readBackProblems(file.text, values)) {
-    addError(output, kStatusRefused,
-             "the file would not read back as given (a fault of kelvara4-params): " + problem);
+  for (const Status& problem : readBackProblems(file.text, values)) {
+    addError(
+        output, kStatusRefused,
+        "the file would not read back as given (a fault of kelvara4-params): " + problem.cause());
   }
   if (output.status != kStatusDone) return output;
 

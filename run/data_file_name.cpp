@@ -32,9 +32,8 @@ Status resolveDataFileName(const Name12& record12, ArgumentQueue& arguments,
     resolved = DataFileName{std::string(trimBlanks(answer)), NameSource::Console, 0};
     if (!resolved.name.empty()) return {};
     if (read.atEnd()) {
-      return Status::failure(
-          Status::Kind::Refused, "", 0,
-          "no file name for unit " + std::to_string(kDataChannel) + ": standard input ended");
+      return Status::refusal("no file name for unit " + std::to_string(kDataChannel) +
+                             ": standard input ended");
     }
   }
 }

@@ -29,10 +29,10 @@ void stopRunIfFailed(const Status& error) {
   if (error.failed()) stopRun({error.describe()});
 }
 
-void refuseRunIf(const std::vector<std::string>& messages) {
-  if (messages.empty()) return;
+void refuseRunIf(const Refusals& refusals) {
+  if (refusals.empty()) return;
   std::vector<std::string> lines;
-  for (const std::string& message : messages) lines.push_back("run refused: " + message);
+  for (const Status& refusal : refusals) lines.push_back("run refused: " + refusal.cause());
   stopRun(lines);
 }
 

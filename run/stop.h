@@ -15,8 +15,9 @@
 // stopRun with the one line that describes `error`, when it is a failure; returns otherwise.
 void stopRunIfFailed(const Status& error);
 
-// stopRun with each message behind "run refused: " when there is any; returns otherwise.
-void refuseRunIf(const std::vector<std::string>& messages);
+// stopRun with each refusal's cause behind "run refused: " when there is any; returns
+// otherwise.
+void refuseRunIf(const Refusals& refusals);
 
 // Writes "kelvara4: note: " and `note` as one line to standard error: a run that goes on, but
 // probably not as the user meant. In a strict run the note is held back instead, to end the

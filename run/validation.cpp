@@ -74,7 +74,7 @@ class FiniteCheck {
 
 }  // namespace
 
-std::vector<std::string> checkReportFileName(const RunState& run) {
+Refusals checkReportFileName(const RunState& run) {
   const std::string report = trimmed(run.reportFileName);
   struct InputFile {
     const Name12& field;
@@ -84,29 +84,29 @@ std::vector<std::string> checkReportFileName(const RunState& run) {
       {run.parameterFileName, "the parameter file"},
       {run.overrideFileName, "the override file"},
   };
-  std::vector<std::string> messages;
+  Refusals refusals;
   for (const InputFile& input : inputs) {
     const std::string name = trimmed(input.field);
     if (landsOn(report, name)) {
-      messages.push_back("the report file " + report + " is " + input.role + " " + name +
-                         ": the report must not overwrite it");
+      refusals.push_back(Status::refusal("the report file " + report + " is " + input.role + " " +
+                                         name + ": the report must not overwrite it"));
     }
   }
-  return messages;
+  return refusals;
 }
 
-std::vector<std::string> checkDataFileName(const RunState& run, const DataFileName& data) {
+Refusals checkDataFileName(const RunState& run, const DataFileName& data) {
   const std::string& name = data.name;
   const std::string source = describeNameSource(data);
   // A name reaches the file system as a C string, which a character of code 0 would cut off:
   // "ab\0cd" would open "ab", "Kelvara4Err\0" the report file.
   if (name.find('\0') != std::string::npos) {
-    return {source + " holds a character of code 0, which no file name can hold"};
+    return {Status::refusal(source + " holds a character of code 0, which no file name can hold")};
   }
   if (name.size() > static_cast<size_t>(kMaxFileNameLength)) {
-    return {source + " is " + std::to_string(name.size()) +
-            " characters long: a file name may have at most " +
-            std::to_string(kMaxFileNameLength)};
+    return {Status::refusal(source + " is " + std::to_string(name.size()) +
+                            " characters long: a file name may have at most " +
+                            std::to_string(kMaxFileNameLength))};
   }
 
   struct OwnFile {
@@ -118,18 +118,19 @@ std::vector<std::string> checkDataFileName(const RunState& run, const DataFileNa
       {run.overrideFileName, "the override file"},
       {run.reportFileName, "the report file"},
   };
-  std::vector<std::string> messages;
+  Refusals refusals;
   for (const OwnFile& own : ownFiles) {
     const std::string ownName = trimmed(own.field);
     if (name == ownName || landsOn(name, ownName)) {
-      messages.push_back(source + " names '" + escapeText(name) + "', which is " + own.role + " " +
-                         ownName + ": the initial-data file must not overwrite it");
+      refusals.push_back(Status::refusal(source + " names '" + escapeText(name) + "', which is " +
+                                         own.role + " " + ownName +
+                                         ": the initial-data file must not overwrite it"));
     }
   }
-  return messages;
+  return refusals;
 }
 
-std::vector<std::string> checkResultsFinite(const RunState& run) {
+Refusals checkResultsFinite(const RunState& run) {
   std::vector<std::string> messages;
   FiniteCheck check(messages);
   const int bodies = run.bodyCount;
@@ -161,5 +162,7 @@ std::vector<std::string> checkResultsFinite(const RunState& run) {
     messages.resize(1);
     messages[0] += " (" + std::to_string(more) + " later results are not finite either)";
   }
-  return messages;
+  Refusals refusals;
+  for (std::string& message : messages) refusals.push_back(Status::refusal(std::move(message)));
+  return refusals;
 }

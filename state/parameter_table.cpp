@@ -204,23 +204,23 @@ std::vector<const ParameterRecord*> refusedParameters(const Parameters& values) 
   return refused;
 }
 
-std::vector<std::string> checkParameters(const Parameters& values) {
-  std::vector<std::string> messages;
+Refusals checkParameters(const Parameters& values) {
+  Refusals refusals;
   for (const ParameterRecord* record : refusedParameters(values)) {
     const std::string shown = record->kind() == FieldKind::Integer
                                   ? std::to_string(values.*record->integer())
                                   : showReal(values.*record->real());
-    messages.push_back("parameter file record " + std::to_string(record->number) + ", " +
-                       record->refusedAs + ", is " + shown + ": it must be " +
-                       validRangeText(*record));
+    refusals.push_back(Status::refusal("parameter file record " + std::to_string(record->number) +
+                                       ", " + record->refusedAs + ", is " + shown +
+                                       ": it must be " + validRangeText(*record)));
   }
   // The one rule between records: the orbit needs a pull, from the central body or the ring.
-  if (messages.empty() && values.orbiterCount == 1 && values.centralMassFraction == 0.0) {
-    messages.push_back(
+  if (refusals.empty() && values.orbiterCount == 1 && values.centralMassFraction == 0.0) {
+    refusals.push_back(Status::refusal(
         "parameter file records 1 and 3, orbiterCount 1 and centralMassFraction 0: a single "
-        "orbiting body about a central body without mass feels no pull, so it has no orbit");
+        "orbiting body about a central body without mass feels no pull, so it has no orbit"));
   }
-  return messages;
+  return refusals;
 }
 
 std::string shownValue(const ParameterRecord& record, const Parameters& values) {

@@ -10,6 +10,7 @@
 
 #include "state/parameters.h"
 #include "textio/fixed_field.h"
+#include "textio/status.h"
 
 // The thirteen records of the parameter file, described once, for the run, the checker and the
 // parameter-file tool alike: what each record holds, in which columns, of which kind, which
@@ -101,12 +102,12 @@ bool acceptsValue(const ParameterRecord& record, double value);
 // order; a real that is not finite is outside whatever its range.
 std::vector<const ParameterRecord*> refusedParameters(const Parameters& values);
 
-// The messages refusing parameters outside the ranges in which the run's formulas hold, one
+// The refusals of parameters outside the ranges in which the run's formulas hold, one
 // per offending parameter in record order ("parameter file record 5, eccentricity, is 1: it
 // must be above -1 and below 1"); empty when every parameter is valid. A real that is not
 // finite is refused whatever its range. Valid values that together leave the orbit without a
 // pull (one orbiting body, a central body without mass) are refused too.
-std::vector<std::string> checkParameters(const Parameters& values);
+Refusals checkParameters(const Parameters& values);
 
 // Shortest text that reads back as the same double ("0.25", "-1e+300"); "NaN", "infinity" or
 // "-infinity" for values that are not finite.

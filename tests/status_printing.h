@@ -5,6 +5,8 @@
 // and, when an expectation fails, the kind's name and the failure as a message shows it.
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "textio/status.h"
 
@@ -37,4 +39,11 @@ inline void PrintTo(Kind kind, std::ostream* out) { *out << kindName(kind); }
 inline void PrintTo(const Status& status, std::ostream* out) {
   *out << kindName(status.kind());
   if (status.failed()) *out << " (" << status.describe() << ")";
+}
+
+// The causes of refusals found at once, in order, to compare with the expected messages.
+inline std::vector<std::string> causesOf(const Refusals& refusals) {
+  std::vector<std::string> causes;
+  for (const Status& refusal : refusals) causes.push_back(refusal.cause());
+  return causes;
 }

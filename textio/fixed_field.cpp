@@ -88,9 +88,7 @@ FieldProblem classifyFailure(LayoutItem::Kind kind, const std::string& text) {
 }
 
 // A field that does not convert, or a target of another kind than its field.
-Status refusedField() {
-  return Status::failure(Status::Kind::Refused, "", 0, "the field does not convert");
-}
+Status refusedField() { return Status::refusal("the field does not convert"); }
 
 // Reads one integer or real field into its target. Refused also when the target has no
 // pointer of the field's kind.

@@ -137,7 +137,7 @@ Status readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets,
                       std::string* failedValue) {
   const auto fail = [failedValue](std::string_view text) {
     if (failedValue != nullptr) failedValue->assign(text);
-    return Status::failure(Status::Kind::Refused, "", 0, "the value does not convert");
+    return Status::refusal("the value does not convert");
   };
   for (const FreeTarget& target : targets) {
     if (target.given != nullptr) *target.given = false;

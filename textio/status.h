@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What an operation came to, the one way every part of the programs says it: success; the end
 // of a file, for a read; or a failure, with what was being done, to what, and why. A failure
@@ -32,6 +33,10 @@ class Status {
   // `errorNumber` (errno); `errorNumber` is kept either way for callers that test it (ENOENT).
   static Status failure(Kind kind, std::string what, int errorNumber, std::string words = {});
   static Status endOfFile() { return failure(Kind::EndOfFile, "", 0, "the file ends"); }
+  // A refusal for the reason in words: Status::refusal("\"5x\" is not a number").
+  static Status refusal(std::string words) {
+    return failure(Kind::Refused, "", 0, std::move(words));
+  }
 
   bool ok() const { return kind_ == Kind::Ok; }
   bool atEnd() const { return kind_ == Kind::EndOfFile; }
@@ -63,6 +68,10 @@ class Status {
   int errorNumber_ = 0;
   std::string words_;
 };
+
+// Several refusals found at once (every parameter outside its range), in the order found;
+// empty when nothing is refused.
+using Refusals = std::vector<Status>;
 
 // How messages show names and texts that come from the user or a file, so that none can break
 // a message's line or forge another (a name holding a line feed):

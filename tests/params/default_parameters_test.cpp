@@ -6,6 +6,7 @@
 
 #include "params/parameter_writer.h"
 #include "tests/params/params_test_support.h"
+#include "tests/status_printing.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(DefaultParameters, AreWhatTheRunReadsFromTheShippedExample) {
 
 TEST(DefaultParameters, WrittenOutReadBackAsThemselves) {
   const ParameterFileText file = formatParameterFile(kDefaultParameters);
-  ASSERT_EQ(std::vector<std::string>{}, file.problems);
+  ASSERT_EQ(std::vector<std::string>{}, causesOf(file.problems));
   const params_test::ReadBack read = params_test::readTextAsTheRunDoes(file.text);
   ASSERT_TRUE(read.report.complete());
   EXPECT_EQ(std::vector<std::string>{}, read.notes);

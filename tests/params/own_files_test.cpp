@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/status_printing.h"
+
 // The run refuses an initial-data file that would overwrite its own files; the tool refuses
 // the names that say so as spelled, in the run's words.
 TEST(CheckRecord12Name, RefusesTheRunsOwnFilesInTheRunsWords) {
@@ -31,6 +33,6 @@ TEST(CheckRecord12Name, RefusesTheRunsOwnFilesInTheRunsWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.messages, checkRecord12Name(c.name));
+    EXPECT_EQ(c.messages, causesOf(checkRecord12Name(c.name)));
   }
 }

@@ -10,6 +10,7 @@
 
 #include "params/default_parameters.h"
 #include "tests/params/params_test_support.h"
+#include "tests/status_printing.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +81,7 @@ TEST(FormatValueText, WritesTheShortestTextThatReadsBack) {
 
 TEST(FormatParameterFile, WritesTheDefaultsAsThirteenLinesEndedByLineFeeds) {
   const ParameterFileText file = formatParameterFile(kDefaultParameters);
-  EXPECT_EQ(std::vector<std::string>{}, file.problems);
+  EXPECT_EQ(std::vector<std::string>{}, causesOf(file.problems));
   EXPECT_EQ(
       "Number of orbiting bodies N................................8\n"
       "Total mass of the system, kg...............................1.98892E30\n"
@@ -137,8 +138,8 @@ TEST(FormatParameterFile, ReadsBackBitForBitWithoutNotes) {
     Parameters values = kDefaultParameters;
     c.set(values);
     const ParameterFileText file = formatParameterFile(values);
-    ASSERT_EQ(std::vector<std::string>{}, file.problems);
-    EXPECT_EQ(std::vector<std::string>{}, readBackProblems(file.text, values));
+    ASSERT_EQ(std::vector<std::string>{}, causesOf(file.problems));
+    EXPECT_EQ(std::vector<std::string>{}, causesOf(readBackProblems(file.text, values)));
     const params_test::ReadBack read = params_test::readTextAsTheRunDoes(file.text);
     ASSERT_TRUE(read.report.complete());
     EXPECT_EQ(std::vector<std::string>{}, read.notes);
@@ -166,11 +167,12 @@ TEST(FormatParameterFile, EveryRealItWritesReadsBackAndTheRestAreProblems) {
         if (!file.problems.empty()) {
           ++refused;
           EXPECT_EQ(1u, file.problems.size());
-          EXPECT_TRUE(file.problems[0].starts_with("headerParameter " + showReal(v) + ": "));
+          EXPECT_TRUE(
+              file.problems[0].cause().starts_with("headerParameter " + showReal(v) + ": "));
           continue;
         }
         ++written;
-        EXPECT_EQ(std::vector<std::string>{}, readBackProblems(file.text, values));
+        EXPECT_EQ(std::vector<std::string>{}, causesOf(readBackProblems(file.text, values)));
       }
     }
   }
@@ -193,7 +195,7 @@ TEST(FormatParameterFile, NamesEachRealNoTextFitsAndAValueThatDoes) {
           "this double; write a value with fewer digits, such as 1.23456789",
           "headerParameter 2.2250738585072014e-308: no text of at most 11 characters reads back "
           "as this double; write a value with fewer digits, such as 2.2251E-308"}),
-      file.problems);
+      causesOf(file.problems));
 }
 
 // The check before a file is written sees what the run would see.
@@ -221,6 +223,6 @@ TEST(ReadBackProblems, TellsWhereTheRunWouldReadOtherValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.problems, readBackProblems(c.text, kDefaultParameters));
+    EXPECT_EQ(c.problems, causesOf(readBackProblems(c.text, kDefaultParameters)));
   }
 }

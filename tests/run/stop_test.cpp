@@ -36,7 +36,8 @@ TEST(StopDeathTest, LeavesEarlierFilesAndEndsTheConsoleFirst) {
 }
 
 TEST(StopDeathTest, RefusalNamesEveryReason) {
-  EXPECT_EXIT(refuseRunIf({"first reason", "second reason"}), testing::ExitedWithCode(1),
+  EXPECT_EXIT(refuseRunIf({Status::refusal("first reason"), Status::refusal("second reason")}),
+              testing::ExitedWithCode(1),
               "^kelvara4: run refused: first reason\nkelvara4: run refused: second reason\n$");
   refuseRunIf({});  // nothing to refuse: returns
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "tests/e2e/run_harness.h"
+#include "tests/status_printing.h"
 #include "textio/file_channel.h"
 
 namespace {
@@ -75,7 +76,8 @@ TEST(CheckDataFileName, RefusesNamesThatLandOnTheRunsOwnFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto messages = checkDataFileName(*validRun(), DataFileName{c.name, c.source, 2});
+    const auto messages =
+        causesOf(checkDataFileName(*validRun(), DataFileName{c.name, c.source, 2}));
     if (c.refusedAs == nullptr) {
       EXPECT_TRUE(messages.empty()) << messages[0];
       continue;
@@ -98,7 +100,7 @@ TEST(CheckReportFileName, RefusesAReportThatLandsOnAnInput) {
   writeFile("Kelvara4.dat", "parameters\n");
   EXPECT_TRUE(checkReportFileName(*validRun()).empty());
   std::filesystem::create_symlink("file_okf.dat", "Kelvara4Err");  // dangling
-  const auto messages = checkReportFileName(*validRun());
+  const auto messages = causesOf(checkReportFileName(*validRun()));
   ASSERT_EQ(1u, messages.size());
   EXPECT_EQ(
       "the report file Kelvara4Err is the override file file_okf.dat: the report must not "
@@ -114,7 +116,7 @@ TEST(CheckResultsFinite, NamesTheFirstQuantityThatOverflowed) {
   EXPECT_TRUE(checkResultsFinite(*run).empty());
   run->bodyRadius[9] = kInf;
   run->minPairDistance = kNaN;
-  const auto messages = checkResultsFinite(*run);
+  const auto messages = causesOf(checkResultsFinite(*run));
   ASSERT_EQ(1u, messages.size());
   EXPECT_EQ(
       "the result bodyRadius of body 9 is infinity: the parameters are too extreme for double "

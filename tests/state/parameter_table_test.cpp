@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "tests/status_printing.h"
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -200,7 +202,7 @@ TEST(CheckParameters, RefusesEachParameterOutsideItsRange) {
     SCOPED_TRACE(c.message);
     Parameters values = validParameters();
     c.set(values);
-    const auto messages = checkParameters(values);
+    const auto messages = causesOf(checkParameters(values));
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(c.message, messages[0]);
   }
