@@ -16,7 +16,7 @@ constexpr double kSecondsPerYear = kSecondsPerDay * kSiderealYear;
 
 // The parameter's name and unit as the parameter table gives them: "totalMass", "kg".
 const char* nameOf(ParameterTarget member) { return parameterRecord(member).name; }
-std::string unitOf(ParameterTarget member) { return parameterRecord(member).unit; }
+std::string unitOf(ParameterTarget member) { return parameterRecord(member).unit(); }
 
 // One comparison of a value of the file with what the parameters give: two summary lines, and
 // a problem when they differ by more than the tolerance. `relative` compares

@@ -25,7 +25,8 @@ constexpr int kLabelledBodies = 12;     // bodies numbered in the picture up to 
 
 std::string px(double value) { return formatFixed(value, 2); }
 
-std::string escapeText(const std::string& text) {
+// `text` as XML character data: the characters markup gives a meaning written as entities.
+std::string xmlText(const std::string& text) {
   std::string escaped;
   for (const char c : text) {
     switch (c) {
@@ -123,7 +124,7 @@ std::string renderPlot(const InitialData& data, const std::string& name, const P
       "markerWidth=\"7\" markerHeight=\"7\" orient=\"auto\">"
       "<path d=\"M0,0 L10,5 L0,10 z\" fill=\"#c0392b\"/></marker></defs>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  std::string heading = escapeText(name) + ": " + std::to_string(bodies.size()) +
+  std::string heading = xmlText(name) + ": " + std::to_string(bodies.size()) +
                         " bodies, barycentric frame; lengths in units of L = " +
                         formatGeneral(data.trailer.lengthUnit, 6) + " m";
   if (paths != nullptr) heading += "; " + paths->caption;
@@ -254,7 +255,7 @@ std::string renderPlot(const InitialData& data, const std::string& name, const P
       "; hollow: massless; arrows: velocity, the longest " + formatGeneral(fastest, 4) + " L/T";
   if (paths != nullptr) legend += "; lines: paths, from where the bodies start";
   svg += "<text x=\"" + px(kWidth / 2.0) + "\" y=\"" + px(kHeight - 12.0) +
-         "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#333\">" + escapeText(legend) +
+         "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#333\">" + xmlText(legend) +
          "</text>\n";
   svg += "</svg>\n";
   return svg;

@@ -13,7 +13,7 @@ std::string kindAndUnit(const ParameterRecord& record) {
     case FieldKind::Integer:
       return "integer";
     case FieldKind::Real:
-      return record.unit[0] == '\0' ? "real" : std::string("real, ") + record.unit;
+      return record.unit()[0] == '\0' ? "real" : std::string("real, ") + record.unit();
     case FieldKind::Text:
       break;
   }

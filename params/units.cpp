@@ -4,22 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "state/constants.h"
-
 namespace {
-
-constexpr ValueUnit kValueUnits[] = {
-    {"totalMass", "kg", "", 0, 1.0, 1.0},
-    {"totalMass", "Msun", "", 0, kSolarMassKg, 1.0},
-    {"semiMajorAxisAu", "AU", "", 0, 1.0, 1.0},
-    {"semiMajorAxisAu", "m", "", 0, 1.0, kAstroUnit},
-    {"semiMajorAxisAu", "km", "", 3, 1.0, kAstroUnit},
-    {"inclinationAngle", "rad", "", 0, 1.0, 1.0},
-    // 30deg -> 30 x (pi / 180) = 0.5235987755982988, as Python's math.radians gives it.
-    {"inclinationAngle", "deg", "\u00b0", 0, kPi / 180.0, 1.0},
-    {"bodyDensity", "kg/m^3", "kg/m3", 0, 1.0, 1.0},
-    {"bodyDensity", "g/cm^3", "g/cm3", 3, 1.0, 1.0},
-};
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -33,8 +18,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 const ValueUnit* findValueUnit(const ParameterRecord& record, std::string_view name) {
-  for (const ValueUnit& unit : kValueUnits) {
-    if (std::string_view(unit.parameter) != record.name) continue;
+  for (const ValueUnit& unit : record.units) {
     if (sameIgnoringCase(name, unit.name) ||
         (unit.other[0] != '\0' && sameIgnoringCase(name, unit.other))) {
       return &unit;
@@ -44,8 +28,8 @@ const ValueUnit* findValueUnit(const ParameterRecord& record, std::string_view n
 }
 
 bool isValueUnit(std::string_view name) {
-  for (const ValueUnit& unit : kValueUnits) {
-    if (findValueUnit(*findParameter(unit.parameter), name) != nullptr) return true;
+  for (const ParameterRecord& record : kParameterRecords) {
+    if (findValueUnit(record, name) != nullptr) return true;
   }
   return false;
 }
@@ -59,13 +43,21 @@ std::string describeValueUnits(const ParameterRecord& record) {
     case FieldKind::Real:
       break;
   }
-  const std::string_view name = record.name;
-  if (name == "totalMass") return "kg, or Msun (1 Msun = 1.98892e30 kg)";
-  if (name == "semiMajorAxisAu") return "AU, or m or km (1 AU = 149597870691 m)";
-  if (name == "inclinationAngle") return "rad, or deg";
-  if (name == "bodyDensity") return "kg/m^3, or g/cm^3";
-  if (name == "turnFactor" || name == "tiltFactor") return "multiples of 2 pi/N, without a unit";
-  return "a number without a unit";
+  if (record.units.empty()) {
+    return record.counts[0] == '\0' ? "a number without a unit"
+                                    : std::string(record.counts) + ", without a unit";
+  }
+  // "AU, or m or km (1 AU = 149597870691 m)"
+  std::string text = record.units.front().name;
+  std::string definitions;
+  for (size_t k = 1; k < record.units.size(); ++k) {
+    text += k == 1 ? ", or " : " or ";
+    text += record.units[k].name;
+    if (record.units[k].definition[0] != '\0') {
+      definitions += (definitions.empty() ? "" : "; ") + std::string(record.units[k].definition);
+    }
+  }
+  return definitions.empty() ? text : text + " (" + definitions + ")";
 }
 
 std::string shiftDecimalPoint(std::string_view number, int shift) {

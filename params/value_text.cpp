@@ -91,7 +91,7 @@ Status readRealValueText(const ParameterRecord& record, std::string_view text, d
   const bool zero = converted == 0.0;
   converted = converted * given->factor / given->divisor;
   if (!std::isfinite(converted) || (converted == 0.0 && !zero)) {
-    return Status::refusal(quoteText(text) + " is beyond the doubles in " + record.unit);
+    return Status::refusal(quoteText(text) + " is beyond the doubles in " + record.unit());
   }
   value = converted;
   unit = given->name;

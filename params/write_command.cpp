@@ -119,7 +119,7 @@ ToolOutput writeParameters(const Options& options) {
     if (!formatValueText(record, values).empty()) continue;
     // "\"30deg\" = 0.5235987755982988 rad", "0.5235987755982988 rad"
     const std::string given = (unit.empty() ? "" : quoteText(assignment.value) + " = ") +
-                              showRealWithUnit(exact, record.unit);
+                              showRealWithUnit(exact, record.unit());
     const std::string nearest = nearestFieldText(record, exact);
     double rounded = 0.0;
     std::string unitOfNearest;

@@ -4,6 +4,8 @@
 constexpr double kPi = 3.141592653589793;      // the double nearest pi
 constexpr double kGravConst = 6.67259e-11;     // gravitational constant, m^3 kg^-1 s^-2
 constexpr double kAstroUnit = 149597870691.0;  // astronomical unit, m
+constexpr double kSolarMassKg = 1.98892e30;    // one solar mass, kg (a unit values may be
+                                               // typed in, not used by the run)
 constexpr double kSiderealYear = 365.25636042;  // sidereal year, days
 constexpr double kSecondsPerDay = 86400.0;      // s
 constexpr double kPairSearchStart = 1.0e99;     // start of the closest-pair minimum, m

@@ -126,27 +126,27 @@ std::string impliedDecimalNote(const ParameterRecord& record, const FieldReport&
   if (std::bit_cast<uint64_t>(meant) == std::bit_cast<uint64_t>(read)) return {};  // "0"
   std::string note = recordName(record) + ", " + quoteText(trimmedField(field.text)) +
                      " has no decimal point and is read with five implied decimals as " +
-                     showRealWithUnit(read, record.unit) + "; ";
+                     showRealWithUnit(read, record.unit()) + "; ";
   const std::string meantSpelling = shortestRealFieldText(meant, record.width());
   const std::string readSpelling = shortestRealFieldText(read, record.width());
   if (!acceptsValue(record, meant)) {
     // The digits as written would be refused: the value read is probably the one meant.
-    note += showRealWithUnit(meant, record.unit) + " would be outside the valid range (" +
+    note += showRealWithUnit(meant, record.unit()) + " would be outside the valid range (" +
             validRangeText(record) + ")";
     if (!readSpelling.empty()) {
-      note += "; write " + readSpelling + " to say " + showRealWithUnit(read, record.unit) +
+      note += "; write " + readSpelling + " to say " + showRealWithUnit(read, record.unit()) +
               " with a decimal point";
     }
     return note;
   }
   if (meantSpelling.empty()) {
-    note += showRealWithUnit(meant, record.unit) + " cannot be written in its " +
+    note += showRealWithUnit(meant, record.unit()) + " cannot be written in its " +
             std::to_string(record.width()) + " columns";
   } else {
-    note += "write " + meantSpelling + " for " + showRealWithUnit(meant, record.unit);
+    note += "write " + meantSpelling + " for " + showRealWithUnit(meant, record.unit());
   }
   if (!readSpelling.empty()) {
-    note += ", or " + readSpelling + " to keep " + showRealWithUnit(read, record.unit);
+    note += ", or " + readSpelling + " to keep " + showRealWithUnit(read, record.unit());
   }
   return note;
 }

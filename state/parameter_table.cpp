@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "state/constants.h"
 #include "textio/blanks.h"
 #include "textio/status.h"
 
@@ -31,16 +32,39 @@ constexpr ValidRange between(double low, double high) {
   return {Bound::Exclusive, low, Bound::Exclusive, high};
 }
 
+// The units values may be typed in, record by record, each record's own first.
+constexpr ValueUnit kMassUnits[] = {
+    {"kg", "", 0, 1.0, 1.0, ""},
+    {"Msun", "", 0, kSolarMassKg, 1.0, "1 Msun = 1.98892e30 kg"},
+};
+constexpr ValueUnit kLengthUnits[] = {
+    {"AU", "", 0, 1.0, 1.0, ""},
+    {"m", "", 0, 1.0, kAstroUnit, "1 AU = 149597870691 m"},
+    {"km", "", 3, 1.0, kAstroUnit, ""},
+};
+constexpr ValueUnit kAngleUnits[] = {
+    {"rad", "", 0, 1.0, 1.0, ""},
+    // 30deg -> 30 x (pi / 180) = 0.5235987755982988, as Python's math.radians gives it.
+    {"deg", "\u00b0", 0, kPi / 180.0, 1.0, ""},
+};
+constexpr ValueUnit kDensityUnits[] = {
+    {"kg/m^3", "kg/m3", 0, 1.0, 1.0, ""},
+    {"g/cm^3", "g/cm3", 3, 1.0, 1.0, ""},
+};
+
 constexpr ParameterRecord integerRecord(int number, const char* name, const char* label,
                                         const char* meaning, const char* refusedAs,
                                         int32_t Parameters::*field, ValidRange range) {
-  return {number, name, label, meaning, "", refusedAs, field, integerColumns(), range};
+  return {number, name, label, meaning, refusedAs, field, integerColumns(), range, {}, ""};
 }
 
+// A real record; `units`, its own unit first, of a record with a unit; `counts`, of one
+// without, what its value counts.
 constexpr ParameterRecord realRecord(int number, const char* name, const char* label,
-                                     const char* meaning, const char* unit, const char* refusedAs,
-                                     double Parameters::*field, ValidRange range) {
-  return {number, name, label, meaning, unit, refusedAs, field, realColumns(), range};
+                                     const char* meaning, const char* refusedAs,
+                                     double Parameters::*field, ValidRange range,
+                                     std::span<const ValueUnit> units, const char* counts = "") {
+  return {number, name, label, meaning, refusedAs, field, realColumns(), range, units, counts};
 }
 
 }  // namespace
@@ -51,41 +75,51 @@ const ParameterRecord kParameterRecords[kRecordCount] = {
                   "orbiterCount (number of orbiting bodies)", &Parameters::orbiterCount,
                   fromTo(1.0, static_cast<double>(kMaxOrbiters))),
     realRecord(2, "totalMass", "Total mass of the system, kg",
-               "total mass of the system; the unit of mass of the output", "kg",
-               "totalMass (total mass, kg)", &Parameters::totalMass, above(0.0)),
+               "total mass of the system; the unit of mass of the output",
+               "totalMass (total mass, kg)", &Parameters::totalMass, above(0.0), kMassUnits),
     realRecord(3, "centralMassFraction", "Share of the total mass in the central body",
                "share of the total mass in the central body; each orbiting body holds "
                "(1 - share)/N",
-               "", "centralMassFraction (central body's share of the mass)",
-               &Parameters::centralMassFraction, fromTo(0.0, 1.0)),
+               "centralMassFraction (central body's share of the mass)",
+               &Parameters::centralMassFraction, fromTo(0.0, 1.0), {}),
     realRecord(4, "semiMajorAxisAu", "Semi-major axis of the orbit, AU",
-               "semi-major axis of the orbit", "AU", "semiMajorAxisAu (semi-major axis, AU)",
-               &Parameters::semiMajorAxisAu, above(0.0)),
-    realRecord(5, "eccentricity", "Eccentricity of the orbit", "eccentricity of the orbit", "",
-               "eccentricity", &Parameters::eccentricity, between(-1.0, 1.0)),
+               "semi-major axis of the orbit", "semiMajorAxisAu (semi-major axis, AU)",
+               &Parameters::semiMajorAxisAu, above(0.0), kLengthUnits),
+    realRecord(5, "eccentricity", "Eccentricity of the orbit", "eccentricity of the orbit",
+               "eccentricity", &Parameters::eccentricity, between(-1.0, 1.0), {}),
     realRecord(6, "turnFactor", "Turn between successive orbits about z, x 2pi/N",
                "turn about z between successive orbits, in multiples of 2 pi/N (file_okf.dat may "
                "replace it)",
-               "", "turnFactor (turn between orbits; the override file may set it)",
-               &Parameters::turnFactor, kAnyValue),
+               "turnFactor (turn between orbits; the override file may set it)",
+               &Parameters::turnFactor, kAnyValue, {}, "multiples of 2 pi/N"),
     realRecord(7, "tiltFactor", "Tilt between successive orbits about x, x 2pi/N",
-               "tilt about x between successive orbits, in multiples of 2 pi/N", "",
-               "tiltFactor (tilt between orbits)", &Parameters::tiltFactor, kAnyValue),
+               "tilt about x between successive orbits, in multiples of 2 pi/N",
+               "tiltFactor (tilt between orbits)", &Parameters::tiltFactor, kAnyValue, {},
+               "multiples of 2 pi/N"),
     realRecord(8, "inclinationAngle", "Inclination of the configuration about x, rad",
-               "turn of the whole configuration about x before the barycentric shift", "rad",
-               "inclinationAngle (inclination, rad)", &Parameters::inclinationAngle, kAnyValue),
+               "turn of the whole configuration about x before the barycentric shift",
+               "inclinationAngle (inclination, rad)", &Parameters::inclinationAngle, kAnyValue,
+               kAngleUnits),
     realRecord(9, "bodyDensity", "Density of the bodies, kg/m^3",
-               "density of the bodies' material; fixes their radii", "kg/m^3",
-               "bodyDensity (density of the bodies, kg/m^3)", &Parameters::bodyDensity, above(0.0)),
+               "density of the bodies' material; fixes their radii",
+               "bodyDensity (density of the bodies, kg/m^3)", &Parameters::bodyDensity, above(0.0),
+               kDensityUnits),
     integerRecord(10, "layoutMode", "Layout: 4 = along the Kepler orbit, else at pericentre",
                   "4: Kepler-orbit layout; any other value: pericentre layout", "layoutMode",
                   &Parameters::layoutMode, kAnyValue),
     realRecord(11, "headerParameter", "Header parameter (passed to the integrator)",
-               "passed unchanged into the header of the initial-data file", "", "headerParameter",
-               &Parameters::headerParameter, kAnyValue),
-    {12, "initialDataFileName", "Name of the initial-data file",
-     "name of the initial-data file (12 characters)", "", "initialDataFileName",
-     &Parameters::initialDataFileName, textColumns(), kAnyValue},
+               "passed unchanged into the header of the initial-data file", "headerParameter",
+               &Parameters::headerParameter, kAnyValue, {}),
+    {12,
+     "initialDataFileName",
+     "Name of the initial-data file",
+     "name of the initial-data file (12 characters)",
+     "initialDataFileName",
+     &Parameters::initialDataFileName,
+     textColumns(),
+     kAnyValue,
+     {},
+     ""},
     integerRecord(13, "trailerParameter", "Trailer parameter (passed to the integrator)",
                   "passed unchanged as the first value of the initial-data file's trailer",
                   "trailerParameter", &Parameters::trailerParameter, kAnyValue),
@@ -228,7 +262,7 @@ std::string shownValue(const ParameterRecord& record, const Parameters& values) 
     case FieldKind::Integer:
       return std::to_string(values.*record.integer());
     case FieldKind::Real:
-      return showRealWithUnit(values.*record.real(), record.unit);
+      return showRealWithUnit(values.*record.real(), record.unit());
     case FieldKind::Text:
       break;
   }

@@ -49,20 +49,40 @@ struct ValidRange {
   double high = 0.0;
 };
 
+// A unit in which a real parameter's value may be typed (kelvara4-params NAME=VALUE), and its
+// conversion into the unit the record holds: the decimal point shifted by `decimalShift`
+// places before the one rounding of the text to a double, then multiplied by `factor`, then
+// divided by `divisor` (each correctly rounded). A record's first unit is its own, with no
+// conversion.
+struct ValueUnit {
+  const char* name;        // as help and messages spell it: "km"
+  const char* other;       // another accepted spelling ("kg/m3"), or ""
+  int decimalShift;        //
+  double factor;           //
+  double divisor;          //
+  const char* definition;  // shown beside the units: "1 AU = 149597870691 m", or ""
+};
+
 struct ParameterRecord {
   int number;             // 1 to 13, the line of the file
   const char* name;       // "semiMajorAxisAu"
   const char* label;      // "Semi-major axis of the orbit, AU": columns 1 to 59, dots after it
   const char* meaning;    // "semi-major axis of the orbit"
-  const char* unit;       // "AU"; "" for a number without a unit
   const char* refusedAs;  // how a refusal names it: "semiMajorAxisAu (semi-major axis, AU)"
   ParameterTarget target;
   // The record's columns as the layout that reads it: the label skipped, then the value's
   // field, e.g. {59X, D11.5}.
   std::array<LayoutItem, 2> columns;
   ValidRange range;  // of a numeric record; none for the text record
+  // Of a real record: the units its value may be typed in, its own first; none for a number
+  // without a unit.
+  std::span<const ValueUnit> units;
+  // Of a real record without a unit: what its value counts ("multiples of 2 pi/N"), or "".
+  const char* counts = "";
 
   FieldKind kind() const { return static_cast<FieldKind>(target.index()); }
+  // The unit the value is in: "AU"; "" for a number without a unit.
+  const char* unit() const { return units.empty() ? "" : units.front().name; }
   int width() const { return columns[1].width; }               // columns of the value's field
   int impliedDecimals() const { return columns[1].decimals; }  // of a real field
   // The member the value goes to, or nullptr for a record of another kind.

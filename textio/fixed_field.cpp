@@ -17,7 +17,7 @@ namespace {
 constexpr char kEndOfFileMark = 26;
 
 // The characters of one record and the column the next item starts in (0-based).
-struct RecordCursor {
+struct ColumnCursor {
   std::string_view record;
   size_t column = 0;
 
@@ -27,7 +27,7 @@ struct RecordCursor {
 // Collects the text of a numeric field of `width` columns: blanks and tabs dropped, ended early
 // by the end of the record or by a comma, which is consumed. EndOfFile on a character of
 // code 26. `raw` gets the characters of the columns read, the comma left out.
-Status collectNumericField(RecordCursor& cursor, int width, std::string& text, std::string& raw) {
+Status collectNumericField(ColumnCursor& cursor, int width, std::string& text, std::string& raw) {
   text.clear();
   raw.clear();
   const size_t end =
@@ -58,7 +58,7 @@ void supplyLeadingZero(std::string& text) {
 //   A4  into L = 12, "init.dat" -> "init        "
 //   A12 into L = 12, "init.dat" -> "init.dat    "
 //   A14 into L = 12, "init.dat" -> ".dat        " (the first two columns skipped)
-void readTextField(RecordCursor& cursor, int width, char* target, int length) {
+void readTextField(ColumnCursor& cursor, int width, char* target, int length) {
   const size_t fieldEnd =
       cursor.column + std::min<size_t>(static_cast<size_t>(width), cursor.remaining());
   const size_t skip = width > length ? static_cast<size_t>(width - length) : 0;
@@ -92,7 +92,7 @@ Status refusedField() { return Status::refusal("the field does not convert"); }
 
 // Reads one integer or real field into its target. Refused also when the target has no
 // pointer of the field's kind.
-Status readNumericField(RecordCursor& cursor, const LayoutItem& item, const FieldTarget& target,
+Status readNumericField(ColumnCursor& cursor, const LayoutItem& item, const FieldTarget& target,
                         FieldReport& report) {
   std::string& text = report.collected;
   if (Status collected = collectNumericField(cursor, item.width, text, report.text);
@@ -251,7 +251,7 @@ Status convertFixedRecord(std::string_view record, const LayoutString& layout,
   // A carriage return ends the record's data wherever it stands: what follows it reads as
   // blanks, like the columns past the end of a short record.
   record = record.substr(0, record.find('\r'));
-  RecordCursor cursor{record, 0};
+  ColumnCursor cursor{record, 0};
   size_t next = 0;  // the target of the next data item
   FieldReport unused;
   for (const LayoutItem& item : layout) {

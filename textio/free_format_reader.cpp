@@ -12,9 +12,9 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/'; }
 
 // The record being scanned, fetched from the channel one record at a time.
-class RecordCursor {
+class ListCursor {
  public:
-  explicit RecordCursor(FileChannel& channel) : channel_(channel) {}
+  explicit ListCursor(FileChannel& channel) : channel_(channel) {}
 
   // Fetches the channel's next record: success, the end of the file, or the channel's
   // failure. A carriage return ends the record's data wherever it stands.
@@ -58,7 +58,7 @@ struct Item {
 // Finds the next item: passes over blanks, tabs and line ends, takes a comma that follows a
 // value as that value's separator, and gives a null item for any other comma. `afterValue`
 // tells whether the last item was a value (or a repeat) whose separator may still follow.
-Status findItem(RecordCursor& cursor, bool& afterValue, Item& item) {
+Status findItem(ListCursor& cursor, bool& afterValue, Item& item) {
   for (;;) {
     cursor.skipBlanks();
     if (cursor.atEnd()) {
@@ -143,7 +143,7 @@ Status readFreeFormat(FileChannel& channel, std::span<const FreeTarget> targets,
     if (target.given != nullptr) *target.given = false;
   }
   if (targets.empty()) return {};
-  RecordCursor cursor(channel);
+  ListCursor cursor(channel);
   if (Status status = cursor.nextRecord(); !status.ok()) return status;
 
   bool afterValue = false;

@@ -7,7 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "params/params_tool.h"
 #include "params/value_text.h"
 #include "tests/status_printing.h"
 
@@ -82,12 +84,42 @@ TEST(ValueUnits, RefuseUnitsTheRecordDoesNotTakeAndLeaveTheValue) {
 }
 
 TEST(ValueUnits, DescribeWhatEachRecordTakes) {
-  EXPECT_EQ("AU, or m or km (1 AU = 149597870691 m)",
-            describeValueUnits(*findParameter("semiMajorAxisAu")));
-  EXPECT_EQ("kg, or Msun (1 Msun = 1.98892e30 kg)", describeValueUnits(*findParameter("totalMass")));
-  EXPECT_EQ("rad, or deg", describeValueUnits(*findParameter("inclinationAngle")));
-  EXPECT_EQ("a number without a unit", describeValueUnits(*findParameter("eccentricity")));
-  EXPECT_EQ("a whole number", describeValueUnits(*findParameter("orbiterCount")));
+  const std::pair<const char*, const char*> cases[] = {
+      {"semiMajorAxisAu", "AU, or m or km (1 AU = 149597870691 m)"},
+      {"totalMass", "kg, or Msun (1 Msun = 1.98892e30 kg)"},
+      {"inclinationAngle", "rad, or deg"},
+      {"bodyDensity", "kg/m^3, or g/cm^3"},
+      {"eccentricity", "a number without a unit"},
+      {"turnFactor", "multiples of 2 pi/N, without a unit"},
+      {"orbiterCount", "a whole number"},
+      {"initialDataFileName", "a file name"},
+  };
+  for (const auto& [name, text] : cases) EXPECT_EQ(text, describeValueUnits(*findParameter(name)));
+}
+
+// The help's table of units names, on each record's line, every unit and ASCII spelling the
+// record takes (the degree sign is left out of the help), and no record that takes none.
+TEST(ValueUnits, HelpListsEveryUnitOfEveryRecord) {
+  const std::string help = paramsHelpText();
+  const size_t units = help.find("\nUnits:");
+  ASSERT_NE(std::string::npos, units);
+  const std::string table = help.substr(units, help.find("\n\n", units + 1) - units);
+  for (const ParameterRecord& record : kParameterRecords) {
+    SCOPED_TRACE(record.name);
+    const size_t at = table.find("\n  " + std::string(record.name) + " ");
+    if (record.units.empty()) {
+      EXPECT_EQ(std::string::npos, at);
+      continue;
+    }
+    ASSERT_NE(std::string::npos, at);
+    const std::string line = table.substr(at + 1, table.find('\n', at + 1) - at - 1);
+    for (const ValueUnit& unit : record.units) {
+      EXPECT_NE(std::string::npos, line.find(unit.name)) << line;
+      if (unit.other[0] != '\0' && escapeText(unit.other) == unit.other) {
+        EXPECT_NE(std::string::npos, line.find(unit.other)) << line;
+      }
+    }
+  }
 }
 
 TEST(ValueUnits, ShiftTheDecimalPointByTheExponent) {
