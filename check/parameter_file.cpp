@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "state/parameter_file.h"
-#include "textio/blanks.h"
 #include "textio/file_channel.h"
 
 Status readParameterFile(const std::string& path, ParameterValues& values) {
@@ -17,6 +16,6 @@ Status readParameterFile(const std::string& path, ParameterValues& values) {
   if (!report.complete()) {
     return Status::failure(Status::Kind::Read, path, 0, describeReadStopCause(report));
   }
-  values.dataFileName = std::string(trimBlanks(nameText(values.initialDataFileName)));
+  values.dataFileName = nameOf(values.initialDataFileName);
   return {};
 }

@@ -12,7 +12,7 @@ constexpr int kDataChannel = 5;
 
 Status resolveDataFileName(const Name12& record12, ArgumentQueue& arguments,
                            DataFileName& resolved) {
-  resolved = DataFileName{std::string(trimBlanks(nameText(record12))), NameSource::Record12, 0};
+  resolved = DataFileName{nameOf(record12), NameSource::Record12, 0};
   if (!resolved.name.empty()) return {};
 
   while (arguments.next < arguments.arguments.size()) {

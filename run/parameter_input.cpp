@@ -7,17 +7,11 @@
 
 #include "run/data_file_name.h"
 #include "state/parameter_table.h"
-#include "textio/blanks.h"
 #include "textio/file_channel.h"
 #include "textio/free_format_reader.h"
 #include "textio/free_format_writer.h"
 
 namespace {
-
-
-
-// The name a fixed file name field opens: its characters without the blanks that pad it.
-std::string trimmedName(const Name12& field) { return std::string(trimBlanks(nameText(field))); }
 
 // The read-error record: the message naming the parameter file, then the parameters as they
 // stand (layoutMode left out), with the not yet computed period after the semi-major axis.
@@ -61,7 +55,7 @@ std::string shortened(const std::string& text) {
 ParameterReadResult readParameters(RunState& run) {
   ParameterReadResult result;
   FileChannel channel;
-  const std::string name = trimmedName(run.parameterFileName);
+  const std::string name = nameOf(run.parameterFileName);
   if (!openExisting(channel, name).ok()) {
     result.failure = closeChannel(channel);
     return result;
@@ -78,7 +72,7 @@ ParameterReadResult readParameters(RunState& run) {
   result.readError = describeReadStop(result.report, name);
   writeReadErrorRecord(consoleChannel(), run);
   FileChannel report;
-  if (openForOutput(report, trimmedName(run.reportFileName)).ok()) {
+  if (openForOutput(report, nameOf(run.reportFileName)).ok()) {
     writeReadErrorRecord(report, run);
   }
   result.failure = closeChannel(report);
@@ -86,7 +80,7 @@ ParameterReadResult readParameters(RunState& run) {
 }
 
 std::vector<std::string> applyOverride(RunState& run) {
-  const std::string name = trimmedName(run.overrideFileName);
+  const std::string name = nameOf(run.overrideFileName);
   FileChannel channel;
   if (!openExisting(channel, name).ok()) {
     const Status error = closeChannel(channel);

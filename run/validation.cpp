@@ -5,13 +5,10 @@
 #include <string_view>
 
 #include "state/parameter_table.h"
-#include "textio/blanks.h"
 #include "textio/file_identity.h"
 #include "textio/status.h"
 
 namespace {
-
-std::string trimmed(const Name12& field) { return std::string(trimBlanks(nameText(field))); }
 
 // Collects the first non-finite entry of each quantity the output files hold.
 class FiniteCheck {
@@ -75,7 +72,7 @@ class FiniteCheck {
 }  // namespace
 
 Refusals checkReportFileName(const RunState& run) {
-  const std::string report = trimmed(run.reportFileName);
+  const std::string report = nameOf(run.reportFileName);
   struct InputFile {
     const Name12& field;
     const char* role;
@@ -86,7 +83,7 @@ Refusals checkReportFileName(const RunState& run) {
   };
   Refusals refusals;
   for (const InputFile& input : inputs) {
-    const std::string name = trimmed(input.field);
+    const std::string name = nameOf(input.field);
     if (landsOn(report, name)) {
       refusals.push_back(Status::refusal("the report file " + report + " is " + input.role + " " +
                                          name + ": the report must not overwrite it"));
@@ -120,7 +117,7 @@ Refusals checkDataFileName(const RunState& run, const DataFileName& data) {
   };
   Refusals refusals;
   for (const OwnFile& own : ownFiles) {
-    const std::string ownName = trimmed(own.field);
+    const std::string ownName = nameOf(own.field);
     if (name == ownName || landsOn(name, ownName)) {
       refusals.push_back(Status::refusal(source + " names '" + escapeText(name) + "', which is " +
                                          own.role + " " + ownName +

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "textio/blanks.h"
 
 // Per-body tables have room for 1000 orbiting bodies, the central body and the one slot past
 // the last body that the placement also fills.
@@ -19,6 +22,9 @@ using Name12 = std::array<char, kNameLength>;
 
 // The 12 characters of a name field, padding included.
 inline std::string_view nameText(const Name12& field) { return {field.data(), field.size()}; }
+
+// The name a name field gives: its characters without the blanks at either end ("ring8.dat").
+inline std::string nameOf(const Name12& field) { return std::string(trimBlanks(nameText(field))); }
 
 // The thirteen run parameters, records 1 to 13 of the parameter file, in that order. The run
 // state holds them (it is a Parameters record with the rest of the run added).
