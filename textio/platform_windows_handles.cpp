@@ -1,14 +1,6 @@
 // The Windows platform layer's handle table: the small integers that stand for the system's
 // HANDLEs (see platform_windows.cpp), and the full paths the system is given for names relative
-// to a directory's handle.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
+// to a directory's handle. windows.h comes with platform_windows_text.h.
 #include <array>
 #include <cerrno>
 
