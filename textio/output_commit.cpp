@@ -8,6 +8,7 @@ using outputs::BackingUp;
 using outputs::Complete;
 using outputs::Creating;
 using outputs::Exchanging;
+using outputs::Free;
 using outputs::holds;
 using outputs::KeptFile;
 using outputs::keptFile;
@@ -16,6 +17,7 @@ using outputs::kMaxPending;
 using outputs::newTemporaryName;
 using outputs::Pending;
 using outputs::pending;
+using outputs::release;
 using outputs::Replacing;
 using outputs::SignalsHeld;
 using platform::EntryInfo;
@@ -190,4 +192,28 @@ Status commitOutputs() {
   // files.
   discardOutputs();
   return {};
+}
+
+Status writeWholeFile(const std::string& name, std::string_view text) {
+  Status error;
+  OutputFile file = openOutputFile(name, error);
+  if (file.fd < 0) return error;
+  if (const int cause = platform::writeAll(file.fd, text.data(), text.size()); cause != 0) {
+    error = Status::failure(Status::Kind::Write, name, cause);
+  }
+  const Status closed = closeOutputFile(file, name, !error.failed());
+  if (!error.failed()) error = closed;
+  if (!error.failed()) error = commitOutputs();
+  if (error.failed()) discardOutputs();
+  return error;
+}
+
+void discardOutputs() {
+  SignalsHeld held;
+  for (Pending& entry : pending) {
+    if (entry.state == Free) continue;
+    release(entry);
+    (void)platform::closeHandle(entry.directory);
+    entry.directory = platform::kNoHandle;
+  }
 }

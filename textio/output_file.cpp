@@ -148,30 +148,6 @@ Status closeOutputFile(OutputFile& file, const std::string& name, bool complete)
   return error;
 }
 
-Status writeWholeFile(const std::string& name, std::string_view text) {
-  Status error;
-  OutputFile file = openOutputFile(name, error);
-  if (file.fd < 0) return error;
-  if (const int cause = platform::writeAll(file.fd, text.data(), text.size()); cause != 0) {
-    error = Status::failure(Status::Kind::Write, name, cause);
-  }
-  const Status closed = closeOutputFile(file, name, !error.failed());
-  if (!error.failed()) error = closed;
-  if (!error.failed()) error = commitOutputs();
-  if (error.failed()) discardOutputs();
-  return error;
-}
-
-void discardOutputs() {
-  SignalsHeld held;
-  for (Pending& entry : pending) {
-    if (entry.state == Free) continue;
-    release(entry);
-    (void)platform::closeHandle(entry.directory);
-    entry.directory = platform::kNoHandle;
-  }
-}
-
 void keepUnwritten(int handle, const std::string& name) { keepFile(handle, name); }
 
 void prepareForOutputs() {
