@@ -24,8 +24,9 @@ Status readRealText(std::string_view text, double& value);
 
 // A real with an optional unit after its number, which may be apart from it by blanks:
 // "30deg", "1 Msun", "1.5e8km", "5". The number is read as readRealText reads it (its decimal
-// point first shifted where the unit asks) and converted into the record's unit as units.h
-// says; `unit` gets the unit's name as units.h spells it ("deg"), "" when none was given.
+// point first shifted where the unit asks) and converted into the record's unit as the
+// record's units say (ValueUnit); `unit` gets the unit's name as the record spells it ("deg"),
+// "" when none was given.
 // Refused: a unit the record does not take, and a value the conversion takes beyond the
 // doubles. Leaves `value` and `unit` unchanged when refused.
 Status readRealValueText(const ParameterRecord& record, std::string_view text, double& value,

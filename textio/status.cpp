@@ -2,6 +2,26 @@
 
 #include <cstring>
 
+namespace {
+
+// The verb of a message about a file that failed: "cannot write file ...".
+const char* verbOf(Status::Kind kind) {
+  switch (kind) {
+    case Status::Kind::Open:
+      return "open";
+    case Status::Kind::Write:
+      return "write";
+    case Status::Kind::Close:
+      return "close";
+    case Status::Kind::Replace:
+      return "replace";
+    default:  // a read, and a read that found the end of the file
+      return "read";
+  }
+}
+
+}  // namespace
+
 Status Status::failure(Kind kind, std::string what, int errorNumber, std::string words) {
   Status status;
   status.kind_ = kind;
@@ -20,32 +40,12 @@ std::string Status::cause() const {
 std::string Status::describe() const {
   if (ok()) return "";
   if (kind_ == Kind::Refused) return what_.empty() ? cause() : escapeText(what_) + ": " + cause();
-  const char* operation = "";
-  switch (kind_) {
-    case Kind::Ok:
-    case Kind::EndOfFile:
-    case Kind::Read:
-      operation = "read";
-      break;
-    case Kind::Open:
-      operation = "open";
-      break;
-    case Kind::Write:
-      operation = "write";
-      break;
-    case Kind::Close:
-      operation = "close";
-      break;
-    case Kind::Replace:
-    case Kind::Refused:
-      operation = "replace";
-      break;
-  }
-  std::string message = std::string("cannot ") + operation;
+  std::string message = std::string("cannot ") + verbOf(kind_);
   if (!what_.empty()) {
     message += " file '" + escapeText(what_) + "'";
   } else {
-    message += kind_ == Kind::Read ? " standard input" : " standard output";
+    message +=
+        kind_ == Kind::Read || kind_ == Kind::EndOfFile ? " standard input" : " standard output";
   }
   return message + ": " + cause();
 }

@@ -9,20 +9,22 @@
 // is kept, passed up and shown by whoever decides what it means, e.g.
 //   Status::failure(Status::Kind::Write, "ring8.dat", ENOSPC).describe()
 //     == "cannot write file 'ring8.dat': No space left on device"
-//   Status::failure(Status::Kind::Refused, "", 0, "\"5x\" is not a number").cause()
-//     == "\"5x\" is not a number"
+//   Status::refusal("\"5x\" is not a number").cause() == "\"5x\" is not a number"
 class Status {
  public:
   enum class Kind {
     Ok,         // success
     EndOfFile,  // a read found nothing more: no failure of the file, the caller decides
-    Open,       // a file (or the console) could not be opened, read, written, closed, or put
-    Read,       // in place under its name
+    // A file (or the console) could not be opened, read, written or closed, or could not be
+    // put in place under its name.
+    Open,
+    Read,
     Write,
     Close,
     Replace,
-    Refused,  // a text or value is not what it must be (a field that does not convert, a
-              // value outside its range, an output that would land on an input)
+    // A text or value is not what it must be (a field that does not convert, a value outside
+    // its range, an output that would land on an input).
+    Refused,
   };
 
   Status() = default;  // success
