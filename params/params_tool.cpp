@@ -87,7 +87,10 @@ ToolOutput runParamsTool(std::span<const std::string> arguments) {
   if (help) {
     ToolOutput output;
     Base base;
-    if (!loadBase(options, base, output)) return output;
+    if (const Status loaded = loadBase(options, base); loaded.failed()) {
+      addError(output, kStatusRefused, loaded.describe());
+      return output;
+    }
     output.out = helpText(base);
     for (const std::string& note : base.notes) {
       addNote(output, "note: " + options.basePath + ": " + note);

@@ -22,23 +22,17 @@ ToolOutput usageError(std::string_view line) {
   return output;
 }
 
-bool loadBase(const Options& options, Base& base, ToolOutput& output) {
-  if (!options.hasBase) return true;
+Status loadBase(const Options& options, Base& base) {
+  if (!options.hasBase) return {};
   FileChannel channel;
-  if (!openExisting(channel, options.basePath).ok()) {
-    addError(output, kStatusRefused, closeChannel(channel).describe());
-    return false;
-  }
+  if (!openExisting(channel, options.basePath).ok()) return closeChannel(channel);
   Parameters values;
   const ParameterFileReport report = readParameterRecords(channel, values);
   (void)closeChannel(channel);  // only read: nothing of the file depends on the close
-  if (!report.complete()) {
-    addError(output, kStatusRefused, describeReadStop(report, options.basePath));
-    return false;
-  }
+  if (!report.complete()) return Status::refusal(describeReadStop(report, options.basePath));
   base.values = values;
   base.path = options.basePath;
   base.shipped = false;
   base.notes = parameterNotes(report, values);
-  return true;
+  return {};
 }

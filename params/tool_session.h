@@ -7,6 +7,7 @@
 #include "params/default_parameters.h"
 #include "params/params_tool.h"
 #include "state/parameters.h"
+#include "textio/status.h"
 
 // What the parts of kelvara4-params share: the options of its command line, the values the
 // records not named take, and the lines it adds for standard error.
@@ -46,6 +47,6 @@ void addNote(ToolOutput& output, std::string_view line);
 ToolOutput usageError(std::string_view line);
 
 // Reads the base: the file of --from as kelvara4 reads it, when there is one. A file the run
-// cannot open or read to its thirteenth record is refused, with the run's own message: false,
-// and the message added to `output`.
-bool loadBase(const Options& options, Base& base, ToolOutput& output);
+// cannot open or read to its thirteenth record is refused: the failure, described in the run's
+// own words.
+Status loadBase(const Options& options, Base& base);

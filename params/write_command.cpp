@@ -94,7 +94,10 @@ ToolOutput writeParameters(const Options& options) {
 
   ToolOutput output;
   Base base;
-  if (!loadBase(options, base, output)) return output;
+  if (const Status loaded = loadBase(options, base); loaded.failed()) {
+    addError(output, kStatusRefused, loaded.describe());
+    return output;
+  }
   for (const std::string& note : base.notes)
     addNote(output, "note: " + options.basePath + ": " + note);
   Parameters values = base.values;
