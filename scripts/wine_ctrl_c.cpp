@@ -146,12 +146,13 @@ int main(int argc, char** argv) {
     fs::remove_all(base);
     return 1;
   }
-  const long window = plain.microsecondsToEnd * 12 / 10;
+  // The Ctrl-C comes at a random moment within the window; the window narrows after each run
+  // that ended before its Ctrl-C, so that a loaded machine still sends some into the writing.
+  long window = plain.microsecondsToEnd * 12 / 10;
   std::printf("a run ends %ld microseconds after its first temporary file; Ctrl-C within %ld\n",
               plain.microsecondsToEnd, window);
 
   std::mt19937 random(static_cast<unsigned>(getpid()));
-  std::uniform_int_distribution<long> delay(0, window);
   std::map<std::string, int> outcomes;
   int done = 0, mixed = 0, lost = 0, leftTemporaries = 0, endedWhileWriting = 0;
   while (done < runs && endedWhileWriting < wanted) {
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
     spill(dir / "Kelvara4.dat", parameters);
     spill(dir / dataName, oldData);
     spill(dir / "Kelvara4Err", oldReport);
-    const Run run = runOnce(wine, program, dir, delay(random));
+    const Run run =
+        runOnce(wine, program, dir, std::uniform_int_distribution<long>(0, window)(random));
     if (!run.watched) return 2;
     const std::string data = slurp(dir / dataName);
     const std::string report = slurp(dir / "Kelvara4Err");
@@ -170,6 +172,7 @@ int main(int argc, char** argv) {
     const std::string dataIs = what(data, oldData, newData);
     const std::string reportIs = what(report, oldReport, newReport);
     const bool byEvent = run.status == kControlCExit;
+    if (run.status == 0) window = window * 8 / 10;
     ++outcomes[std::string(byEvent ? "ended by Ctrl-C" : "status " + std::to_string(run.status)) +
                ", data " + dataIs + ", report " + reportIs];
     if (dataIs != reportIs || (dataIs != "old" && dataIs != "new")) ++mixed;
