@@ -14,7 +14,7 @@
 # example twice in one folder, and with the data file named by a command-line argument in a
 # subfolder, as sub\out.dat and as sub/out.dat (each leaving exactly the files a Linux run
 # leaves); and ends runs with Ctrl-C: Wine turns a SIGINT sent to the process into the console
-# Ctrl-C event, which scripts/wine_ctrl_c.cpp sends while the outputs are being written or put
+# Ctrl-C event, which tests/tools/wine_ctrl_c.cpp sends while the outputs are being written or put
 # in place, until three runs have been ended while writing (at most 40 runs), checking that
 # each run leaves both earlier files or both new ones and no temporary file. (The console's
 # other events, Ctrl-Break and closing its window, take the same handler; they need a console
@@ -226,7 +226,7 @@ held_report() {
   cp examples/default/Kelvara4.dat "$dir/"
   printf 'old data\r\n' >"$dir/ring8.dat"
   printf 'old report\r\n' >"$dir/Kelvara4Err"
-  x86_64-w64-mingw32-g++-posix -municode -O2 -static -o "$work/hold_open.exe" scripts/hold_open.cpp ||
+  x86_64-w64-mingw32-g++-posix -municode -O2 -static -o "$work/hold_open.exe" tests/tools/hold_open.cpp ||
     return 1
   rm -f "$work/hold-in" && mkfifo "$work/hold-in"
   (cd "$dir" && timeout "$run_timeout" "$wine" "$work/hold_open.exe" Kelvara4Err <"$work/hold-in" >"$work/hold-out") &
@@ -246,7 +246,7 @@ extra "examples/default with its report held open by another program" held_repor
 
 # Ctrl-C while the outputs are written or put in place (see the top).
 ctrl_c() {
-  g++ -std=c++20 -O2 -o "$work/wine_ctrl_c" scripts/wine_ctrl_c.cpp &&
+  g++ -std=c++20 -O2 -o "$work/wine_ctrl_c" tests/tools/wine_ctrl_c.cpp &&
     TMPDIR=$work "$work/wine_ctrl_c" "$wine" "$exe" tests/e2e/cases/keplerN1000 k1000.dat 40 3 |
     sed 's/^/     /'
 }

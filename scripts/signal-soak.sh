@@ -13,7 +13,7 @@ program="${1:-$root/build/kelvara4}"
 runs="${2:-1000}"
 window="${3:-0}"
 driver="$(mktemp -d)/signal_soak"
-g++ -std=c++20 -O2 -o "$driver" "$root/scripts/signal_soak.cpp"
+g++ -std=c++20 -O2 -o "$driver" "$root/tests/tools/signal_soak.cpp"
 status=0
 "$driver" "$program" "$root/examples/default" "$runs" "$window" || status=$?
 rm -rf "$(dirname "$driver")"

@@ -37,21 +37,8 @@
 //   process ends inside it (TerminateProcess, with the status the system's own Ctrl-C
 //   handler gives, STATUS_CONTROL_C_EXIT). A process whose parent made it ignore Ctrl-C
 //   (SetConsoleCtrlHandler(NULL, TRUE), inherited) is not given the event at all.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// After windows.h.
-#include <fcntl.h>
-#include <io.h>
-
-#include <array>
+// windows.h comes with platform_windows_text.h.
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 
 #include "textio/platform.h"
 #include "textio/platform_windows_text.h"

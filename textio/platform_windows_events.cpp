@@ -1,13 +1,6 @@
 // The Windows platform layer's ending events and standard streams (see platform_windows.cpp):
 // console control events take the place of POSIX's ending signals.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// After windows.h.
+// windows.h comes with platform_windows_text.h.
 #include <fcntl.h>
 #include <io.h>
 
@@ -15,6 +8,7 @@
 #include <cstdio>
 
 #include "textio/platform.h"
+#include "textio/platform_windows_text.h"
 
 namespace platform {
 

@@ -53,14 +53,13 @@ struct Run {
   bool watched = true;  // the folder could be watched for the temporary file
   bool temporarySeen = false;
   bool signalled = false;
-  int status = -1;               // exit status, -1 when ended by a Linux signal
-  long microsecondsToEnd = 0;    // from the first temporary file to the end of the process
+  int status = -1;             // exit status, -1 when ended by a Linux signal
+  long microsecondsToEnd = 0;  // from the first temporary file to the end of the process
 };
 
 // Runs the program in `dir`; when `delay` >= 0, sends SIGINT that many microseconds after the
 // first temporary file appears.
-Run runOnce(const std::string& wine, const std::string& program, const fs::path& dir,
-            long delay) {
+Run runOnce(const std::string& wine, const std::string& program, const fs::path& dir, long delay) {
   Run run;
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
