@@ -286,12 +286,18 @@ bool isIoStopLine(const std::string& line) {
   return false;
 }
 
-// An output record that holds nothing a finite value would not: no NaN, no infinity.
-bool holdsOnlyFiniteValues(std::string text, const std::string& name) {
-  if (!name.empty()) {
-    for (size_t at; (at = text.find(name)) != std::string::npos;) text.erase(at, name.size());
+// An output file that holds nothing a finite value would not: no NaN, no infinity. The file
+// name, which the report repeats, is left out first, in one pass: a name of one character and
+// a file of a thousand bodies must not make the check quadratic.
+bool holdsOnlyFiniteValues(const std::string& text, const std::string& name) {
+  std::string values;
+  size_t start = 0;
+  for (size_t at; !name.empty() && (at = text.find(name, start)) != std::string::npos;
+       start = at + name.size()) {
+    values.append(text, start, at - start);
   }
-  return text.find("NaN") == std::string::npos && text.find("Infinity") == std::string::npos;
+  values.append(text, start, std::string::npos);
+  return values.find("NaN") == std::string::npos && values.find("Infinity") == std::string::npos;
 }
 
 bool endsWithLineEnd(const std::string& text) {
