@@ -233,7 +233,8 @@ held_report() {
   local holder=$! status=0
   exec {hold}>"$work/hold-in"
   local tries
-  for tries in $(seq 100); do grep -q held "$work/hold-out" && break; sleep 0.2; done
+  # wait for the holder to open the report, as long as one run may take
+  for tries in $(seq $((run_timeout * 5))); do grep -q held "$work/hold-out" && break; sleep 0.2; done
   (cd "$dir" && timeout "$run_timeout" "$wine" "$exe") >"$work/stdout" 2>"$work/stderr" || status=$?
   exec {hold}>&-
   wait "$holder" || return 1

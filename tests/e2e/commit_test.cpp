@@ -541,9 +541,10 @@ TEST(Commit, LinksMadeWhileTheRunWaitsAreRefused) {
     Started started(dir.path(), launch);
     close(answer[0]);
     close(launch.out);
-    // The run asks once it is about to write its files; wait (bounded) for the question.
+    // The run asks once it is about to write its files; wait for the question (at most a
+    // minute, for a loaded machine).
     bool asked = false;
-    for (int tries = 0; tries < 1000 && !asked; ++tries) {
+    for (int tries = 0; tries < 6000 && !asked; ++tries) {
       asked = readFile(io.path() / "stdout").find("UNIT 5? ") != std::string::npos;
       if (!asked) usleep(10000);
     }

@@ -358,9 +358,10 @@ TEST(WholeFiles, RunEndedBySignalLeavesEarlierFilesWhole) {
     writeFile(dir.path() / "n4.dat", kEarlier);
     ASSERT_EQ(0, mkfifo((dir.path() / "Kelvara4Err").c_str(), 0666));
     Process run(dir.path(), RunOptions{});
-    // Wait until the initial-data file is complete in its temporary file.
+    // Wait (at most a minute, for a loaded machine) until the initial-data file is complete in
+    // its temporary file.
     bool waiting = false;
-    for (int tries = 0; tries < 1000 && !waiting; ++tries) {
+    for (int tries = 0; tries < 6000 && !waiting; ++tries) {
       for (const std::string& name : temporaryFiles(dir.path())) {
         waiting = waiting || readFile(dir.path() / name) == expected;
       }
