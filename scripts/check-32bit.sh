@@ -30,12 +30,7 @@ for case in tests/e2e/cases/* examples/*; do
   dir=$work/run
   rm -rf "$dir" && mkdir -p "$dir"
   prepare_case "$case" "$dir"
-  args=()
-  [ -f "$case/args" ] && mapfile -t args <"$case/args"
-  input=/dev/null
-  [ -f "$case/stdin" ] && input=$root/$case/stdin
-  status=0
-  (cd "$dir" && "$program" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr") || status=$?
+  status=$(run_case "$case" "$dir" "$work/stdout" "$work/stderr" "$program")
   compare_case "$case" "$dir" "$status" "$work/stdout" "$work/stderr"
   report_case "$case" || failed=$((failed + 1))
 done

@@ -92,19 +92,6 @@ if ! timeout "$run_timeout" "$wine" "$root/$build/params/kelvara4-params.exe" --
   exit 1
 fi
 
-# Runs the Windows program in folder $1 with the case's arguments and standard input.
-run_windows() {
-  local dir=$1 case=$2
-  local -a args=()
-  if [ -f "$case/args" ]; then mapfile -t args <"$case/args"; fi
-  local input=/dev/null
-  if [ -f "$case/stdin" ]; then input=$case/stdin; fi
-  local status=0
-  (cd "$dir" && timeout "$run_timeout" "$wine" "$exe" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr") ||
-    status=$?
-  echo "$status"
-}
-
 failed=0
 total=0
 for case in tests/e2e/cases/* examples/*; do
@@ -114,7 +101,7 @@ for case in tests/e2e/cases/* examples/*; do
   rm -rf "$dir"
   mkdir -p "$dir"
   prepare_case "$case" "$dir"
-  status=$(run_windows "$dir" "$root/$case")
+  status=$(run_case "$case" "$dir" "$work/stdout" "$work/stderr" timeout "$run_timeout" "$wine" "$exe")
   compare_case "$case" "$dir" "$status" "$work/stdout" "$work/stderr"
   for file in $expected_files; do
     [ -f "$dir/$file" ] || continue

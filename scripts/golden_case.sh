@@ -15,6 +15,19 @@ prepare_case() {
   done
 }
 
+# Runs the command given after the first four arguments in folder $2 as the end-to-end tests
+# run case $1: the case's "args" as its arguments, its "stdin" (or nothing) as standard input,
+# standard output and standard error to the files $3 and $4. Prints its exit status.
+run_case() {
+  local case=$1 dir=$2 out=$3 err=$4 input=/dev/null status=0
+  shift 4
+  local -a args=()
+  [ -f "$case/args" ] && mapfile -t args <"$case/args"
+  [ -f "$case/stdin" ] && input=$(realpath "$case/stdin")
+  (cd "$dir" && "$@" "${args[@]}" <"$input" >"$out" 2>"$err") || status=$?
+  echo "$status"
+}
+
 # Compares a run of case $1 in folder $2, which ended with status $3 and wrote $4 and $5 to
 # standard output and standard error, with the case's expected files: the status, the streams
 # and the set of files the run leaves exactly, each file's contents exactly but for real

@@ -8,7 +8,6 @@
 // A MAX_DELAY_MICROSECONDS of 0 measures the run first (the median of 30 runs without a
 // signal, D) and sends each signal at a moment drawn from 0.5 D to 1.1 D, where the run
 // puts its outputs in place.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,30 +17,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "soak_support.h"
+
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void spill(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-}  // namespace
+using soak::slurp;
+using soak::spill;
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -70,13 +55,7 @@ int main(int argc, char** argv) {
       spill(dir / "Kelvara4.dat", parameters);
       struct timespec start, end;
       clock_gettime(CLOCK_MONOTONIC, &start);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      waitpid(pid, nullptr, 0);
+      waitpid(soak::startInFolder(dir, {program}), nullptr, 0);
       clock_gettime(CLOCK_MONOTONIC, &end);
       durations.push_back((end.tv_sec - start.tv_sec) * 1000000L +
                           (end.tv_nsec - start.tv_nsec) / 1000);
@@ -102,16 +81,7 @@ int main(int argc, char** argv) {
     spill(dir / "Kelvara4.dat", parameters);
     spill(dir / "ring8.dat", oldData);
     spill(dir / "Kelvara4Err", oldReport);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t pid = soak::startInFolder(dir, {program});
     const struct timespec pause = {0, 1000L * delay(random)};
     nanosleep(&pause, nullptr);
     kill(pid, signalNumber);
@@ -120,26 +90,15 @@ int main(int argc, char** argv) {
     if (WIFSIGNALED(status)) ++endedBySignal;
     const std::string data = slurp(dir / "ring8.dat");
     const std::string report = slurp(dir / "Kelvara4Err");
-    const char* dataIs = data == oldData       ? "old"
-                         : data == newData     ? "new"
-                         : data == "<missing>" ? "missing"
-                                               : "torn";
-    const char* reportIs = report == oldReport     ? "old"
-                           : report == newReport   ? "new"
-                           : report == "<missing>" ? "missing"
-                                                   : "torn";
+    const std::string dataIs = soak::stateOf(data, oldData, newData);
+    const std::string reportIs = soak::stateOf(report, oldReport, newReport);
     const std::string outcome = std::string(signalNumber == SIGINT ? "SIGINT " : "SIGTERM ") +
                                 "data " + dataIs + ", report " + reportIs;
     ++outcomes[outcome];
-    const bool consistent =
-        (data == oldData && report == oldReport) || (data == newData && report == newReport);
-    if (!consistent) ++mixed;
-    if (data != oldData && data != newData) ++lost;
-    if (report != oldReport && report != newReport) ++lost;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().filename().string().find(".kelvara4-") != std::string::npos)
-        ++leftTemporaries;
-    }
+    if (dataIs != reportIs || (dataIs != "old" && dataIs != "new")) ++mixed;
+    if (dataIs != "old" && dataIs != "new") ++lost;
+    if (reportIs != "old" && reportIs != "new") ++lost;
+    leftTemporaries += soak::temporaryFilesIn(dir);
     fs::remove_all(dir);
   }
   fs::remove_all(base);

@@ -13,7 +13,6 @@
 // the event while their outputs were being written (both earlier files left, status
 // STATUS_CONTROL_C_EXIT), or after RUNS runs; fails when a pair is mixed, a file is lost or
 // torn, a temporary file is left, or no run was ended while writing.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -24,35 +23,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 
+#include "soak_support.h"
+
 namespace fs = std::filesystem;
+using soak::slurp;
+using soak::spill;
 
 namespace {
 
 // What a Windows process ended by Ctrl-C exits with (0xC000013A), as Wine gives it to Linux.
 constexpr int kControlCExit = 0x3A;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void spill(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 struct Run {
   bool watched = true;  // the folder could be watched for the temporary file
   bool temporarySeen = false;
-  bool signalled = false;
   int status = -1;             // exit status, -1 when ended by a Linux signal
   long microsecondsToEnd = 0;  // from the first temporary file to the end of the process
 };
@@ -67,16 +55,7 @@ Run runOnce(const std::string& wine, const std::string& program, const fs::path&
     run.watched = false;
     return run;
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    execlp(wine.c_str(), wine.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid = soak::startInFolder(dir, {wine, program});
   auto seenAt = std::chrono::steady_clock::now();
   int status = 0;
   for (;;) {
@@ -98,7 +77,7 @@ Run runOnce(const std::string& wine, const std::string& program, const fs::path&
       if (delay >= 0) {
         const struct timespec pause = {delay / 1000000, 1000L * (delay % 1000000)};
         nanosleep(&pause, nullptr);
-        run.signalled = kill(pid, SIGINT) == 0;
+        kill(pid, SIGINT);
       }
       continue;
     }
@@ -140,7 +119,7 @@ int main(int argc, char** argv) {
   if (!plain.watched) return 2;
   const std::string newData = slurp(reference / dataName);
   const std::string newReport = slurp(reference / "Kelvara4Err");
-  if (plain.status != 0 || !plain.temporarySeen || newData == "<missing>") {
+  if (plain.status != 0 || !plain.temporarySeen || newData == soak::kMissing) {
     std::fprintf(stderr, "the run without a signal failed (status %d)\n", plain.status);
     fs::remove_all(base);
     return 1;
@@ -165,11 +144,8 @@ int main(int argc, char** argv) {
     if (!run.watched) return 2;
     const std::string data = slurp(dir / dataName);
     const std::string report = slurp(dir / "Kelvara4Err");
-    const auto what = [](const std::string& text, const std::string& old, const std::string& now) {
-      return text == old ? "old" : text == now ? "new" : text == "<missing>" ? "missing" : "torn";
-    };
-    const std::string dataIs = what(data, oldData, newData);
-    const std::string reportIs = what(report, oldReport, newReport);
+    const std::string dataIs = soak::stateOf(data, oldData, newData);
+    const std::string reportIs = soak::stateOf(report, oldReport, newReport);
     const bool byEvent = run.status == kControlCExit;
     if (run.status == 0) window = window * 8 / 10;
     ++outcomes[std::string(byEvent ? "ended by Ctrl-C" : "status " + std::to_string(run.status)) +
@@ -178,11 +154,7 @@ int main(int argc, char** argv) {
     if (dataIs != "old" && dataIs != "new") ++lost;
     if (reportIs != "old" && reportIs != "new") ++lost;
     if (byEvent && run.temporarySeen && dataIs == "old" && reportIs == "old") ++endedWhileWriting;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().filename().string().find(".kelvara4-") != std::string::npos) {
-        ++leftTemporaries;
-      }
-    }
+    leftTemporaries += soak::temporaryFilesIn(dir);
     fs::remove_all(dir);
   }
   fs::remove_all(base);
