@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <span>
-#include <string_view>
 
 #include "check/record_reader.h"
 #include "state/parameters.h"
@@ -132,26 +131,26 @@ TrailerRecord toTrailer(const BodyRecord& record) {
   return trailer;
 }
 
-// The initial-data file does not read, for the reason in words.
-Status unreadable(std::string words) {
-  return Status::failure(Status::Kind::Read, "", 0, std::move(words));
+// The initial-data file at `path` does not read, for the reason in words.
+Status unreadable(const std::string& path, std::string words) {
+  return Status::failure(Status::Kind::Read, path, 0, std::move(words));
 }
 
 // The typed read, after the header: the announced body records, the trailer, then the end of
 // the file. Returns success or the first failure.
-Status readAsAnnounced(RecordReader& reader, InitialData& data) {
+Status readAsAnnounced(const std::string& path, RecordReader& reader, InitialData& data) {
   DataReadStop stop;
   data.bodies.clear();
   for (int body = 1; body <= data.header.bodyCount; ++body) {
     BodyRecord record;
     if (!reader.read(bodyTargets(record), {RecordKind::Body, body + 1}, stop)) {
-      return unreadable(reader.describe(stop));
+      return unreadable(path, reader.describe(stop));
     }
     data.bodies.push_back(record);
   }
   const RecordName trailer{RecordKind::Trailer, static_cast<int>(data.bodies.size()) + 2};
   if (!reader.read(trailerTargets(data.trailer), trailer, stop)) {
-    return unreadable(reader.describe(stop));
+    return unreadable(path, reader.describe(stop));
   }
   double extra = 0.0;
   const FreeTarget extraTarget{.real = &extra};
@@ -159,7 +158,7 @@ Status readAsAnnounced(RecordReader& reader, InitialData& data) {
       endsBefore(stop)) {
     return {};
   }
-  return unreadable("values follow the trailer");
+  return unreadable(path, "values follow the trailer");
 }
 
 }  // namespace
@@ -189,14 +188,10 @@ double trailerNumber(const TrailerRecord& trailer, int position) {
   return numberAt(trailerTargets(copy), position);
 }
 
-std::string describeHeaderValue(int position) { return headerValue(position).meaning; }
-std::string describeBodyValue(int position) { return bodyValue(position).meaning; }
-std::string describeTrailerValue(int position) { return trailerValue(position).meaning; }
-
 Status readInitialData(const std::string& path, InitialData& data) {
   FileText file;
   if (const Status opened = file.open(path); opened.failed()) {
-    return unreadable("cannot be opened: " + opened.cause());
+    return unreadable(path, "cannot be opened: " + opened.cause());
   }
   DataReadStop stop;
   const std::vector<FreeTarget> header = headerTargets(data.header);
@@ -204,26 +199,28 @@ Status readInitialData(const std::string& path, InitialData& data) {
   {
     RecordReader reader(file);
     if (!reader.read(header, {RecordKind::Header, 1}, stop)) {
-      return unreadable(reader.describe(stop));
+      return unreadable(path, reader.describe(stop));
     }
     // No run writes more bodies: a larger count is no initial-data file, and would only make
     // the check read and compare bodies at length.
     if (data.header.bodyCount > kMaxBodies) {
-      return unreadable(describeRecord({RecordKind::Header, 1}) + ", value " +
-                        std::to_string(kHeaderBodyCountAt) + " (" +
-                        describeHeaderValue(kHeaderBodyCountAt) + ") is " +
-                        std::to_string(data.header.bodyCount) + ": no run writes more than " +
-                        std::to_string(kMaxBodies) + " bodies (" + std::to_string(kMaxOrbiters) +
-                        " orbiting bodies and the central body)");
+      return unreadable(path, describeRecord({RecordKind::Header, 1}) + ", value " +
+                                  std::to_string(kHeaderBodyCountAt) + " (" +
+                                  headerValue(kHeaderBodyCountAt).meaning + ") is " +
+                                  std::to_string(data.header.bodyCount) +
+                                  ": no run writes more than " + std::to_string(kMaxBodies) +
+                                  " bodies (" + std::to_string(kMaxOrbiters) +
+                                  " orbiting bodies and the central body)");
     }
-    typedFailure = readAsAnnounced(reader, data);
+    typedFailure = readAsAnnounced(path, reader, data);
     if (typedFailure.ok()) return {};
   }
 
   // The typed read failed after the header. Read the records again as records of 15 values up
   // to the end of the file, to tell a value that does not read from a count that is wrong.
   RecordReader reader(file);
-  if (!reader.read(header, {RecordKind::Header, 1}, stop)) return unreadable(reader.describe(stop));
+  if (!reader.read(header, {RecordKind::Header, 1}, stop))
+    return unreadable(path, reader.describe(stop));
   const long announced = data.header.bodyCount;
   std::vector<BodyRecord> records;
   for (;;) {
@@ -245,22 +242,23 @@ Status readInitialData(const std::string& path, InitialData& data) {
     } else if (stop.status.atEnd() && kind == RecordKind::Trailer) {
       message += "; an earlier record may have lost values";
     }
-    return unreadable(message);
+    return unreadable(path, message);
   }
   const long count = static_cast<long>(records.size());
   if (count == 0)
-    return unreadable("the file ends after the header: no body record and no trailer");
+    return unreadable(path, "the file ends after the header: no body record and no trailer");
   // As many records as the header announces: the failure was in the trailer's integers.
   if (count - 1 == announced) return typedFailure;
   const int nonInteger = firstNonInteger(records.back());
   if (nonInteger != 0) {
     if (count == announced) {
-      return unreadable("the file ends after the " + std::to_string(count) +
-                        " body records the header announces: the trailer is missing");
+      return unreadable(path, "the file ends after the " + std::to_string(count) +
+                                  " body records the header announces: the trailer is missing");
     }
-    return unreadable("record " + std::to_string(count + 1) +
-                      " (the last, read as the trailer), value " + std::to_string(nonInteger) +
-                      " (" + describeTrailerValue(nonInteger) + ") is not an integer");
+    return unreadable(path, "record " + std::to_string(count + 1) +
+                                " (the last, read as the trailer), value " +
+                                std::to_string(nonInteger) + " (" +
+                                trailerValue(nonInteger).meaning + ") is not an integer");
   }
   data.trailer = toTrailer(records.back());
   records.pop_back();

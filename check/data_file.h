@@ -62,12 +62,6 @@ double trailerNumber(const TrailerRecord& trailer, int position);
 // The bodies of the body records: mass, position, velocity and radius.
 std::vector<Body> toBodies(const InitialData& data);
 
-// What the value at 1-based `position` of a record means, for messages: "mass",
-// "x position", "number of bodies".
-std::string describeHeaderValue(int position);
-std::string describeBodyValue(int position);
-std::string describeTrailerValue(int position);
-
 // Reads the file at `path` with openExisting and readFreeFormat: the header, as many body
 // records as the header announces, the trailer with its integers read as integers, then
 // nothing more. A header that announces more bodies than a run writes (1001) ends the read.

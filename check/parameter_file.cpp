@@ -1,7 +1,5 @@
 #include "check/parameter_file.h"
 
-#include <string_view>
-
 #include "state/parameter_file.h"
 #include "textio/file_channel.h"
 

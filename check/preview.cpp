@@ -44,12 +44,12 @@ class Preview {
   const PreviewOptions& options_;
   const int count_;
   PreviewResult result_;
-  double timeScale_ = 0.0;    // P/(2 pi), in the file's time unit
+  double timeScale_ = 0.0;      // P/(2 pi), in the file's time unit
   std::vector<double> masses_;  // G m in the orbit's units
   std::vector<double> radii_;   // in a
   double hillMass_ = 0.0;       // the mass Hill radii are taken against: m1, or all when m1 is 0
   int massiveCount_ = 0;
-  std::vector<double> start_;   // the state at t = 0
+  std::vector<double> start_;         // the state at t = 0
   std::vector<double> radialSpeeds_;  // per pair i < j: p.w at the last step's end
   // The passes within Hill radii of the first close encounter, until it is over.
   std::vector<PreviewPass> firstEvent_;
@@ -64,9 +64,9 @@ class Preview {
 // is past that time, or at the end.
 void Preview::settleFirstEvent(double now) {
   if (firstEventSettled_ || firstEvent_.empty()) return;
-  const PreviewPass first = *std::min_element(
-      firstEvent_.begin(), firstEvent_.end(),
-      [](const PreviewPass& a, const PreviewPass& b) { return a.time < b.time; });
+  const PreviewPass first =
+      *std::min_element(firstEvent_.begin(), firstEvent_.end(),
+                        [](const PreviewPass& a, const PreviewPass& b) { return a.time < b.time; });
   const double inside =
       2.0 * std::sqrt(first.hill * first.hill - first.distance * first.distance) / first.speed;
   const double over = first.time + inside;
@@ -102,8 +102,9 @@ bool Preview::setUp(Findings& found) {
     }
   }
   if (!(mu > 0.0) || !std::isfinite(mu)) {
-    found.note("not integrated: there is no orbit to take the units from (mu = m1 + m S is not "
-               "above 0)");
+    found.note(
+        "not integrated: there is no orbit to take the units from (mu = m1 + m S is not "
+        "above 0)");
     return false;
   }
   result_.lengthScale = std::cbrt(mu * timeScale_ * timeScale_);
@@ -141,8 +142,8 @@ bool Preview::setUp(Findings& found) {
   return true;
 }
 
-bool Preview::watchStep(std::span<const double> before, std::span<const double> after,
-                        double t0, double h) {
+bool Preview::watchStep(std::span<const double> before, std::span<const double> after, double t0,
+                        double h) {
   bool goOn = true;
   size_t pair = 0;
   for (int i = 0; i < count_; ++i) {
@@ -160,8 +161,8 @@ bool Preview::watchStep(std::span<const double> before, std::span<const double> 
       const double larger = std::max(radii_[i], radii_[j]);
       if (larger > 0.0 && dot(p1, p1) < larger * larger) {
         result_.stopReason = pairName(i + 1, j + 1) +
-                      (h == 0.0 ? " start with the centre of one inside the other"
-                                : " have met: the centre of one is inside the other");
+                             (h == 0.0 ? " start with the centre of one inside the other"
+                                       : " have met: the centre of one is inside the other");
         goOn = false;
       }
       if (!(previous < 0.0 && radial >= 0.0)) continue;
@@ -203,8 +204,9 @@ bool Preview::watchStep(std::span<const double> before, std::span<const double> 
       if (pass.distance < radii) {
         result_.collisions.push_back(pass);
         if (pass.distance < larger) {
-          result_.stopReason = pairName(i + 1, j + 1) + " have met at " + formatGeneral(pass.time, 4) +
-                        " P: the centre of one passed inside the other";
+          result_.stopReason = pairName(i + 1, j + 1) + " have met at " +
+                               formatGeneral(pass.time, 4) +
+                               " P: the centre of one passed inside the other";
           goOn = false;
         }
       }
@@ -302,12 +304,12 @@ PreviewResult Preview::run() {
   auto nextProgress = started + kProgressDelay;
   double smallestStep = std::numeric_limits<double>::infinity();
   while (goOn && integration.time() < end) {
-    const double target =
-        nextPeriod <= wholePeriods ? std::min(end, nextPeriod * kTwoPi) : end;
+    const double target = nextPeriod <= wholePeriods ? std::min(end, nextPeriod * kTwoPi) : end;
     const double t0 = integration.time();
     if (!integration.step(target)) {
-      result_.stopReason = "the integrator's step fell below " + formatGeneral(kSmallestStep / kTwoPi, 2) +
-                    " P: bodies are about to meet";
+      result_.stopReason = "the integrator's step fell below " +
+                           formatGeneral(kSmallestStep / kTwoPi, 2) +
+                           " P: bodies are about to meet";
       break;
     }
     const std::span<const double> after = integration.state();

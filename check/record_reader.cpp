@@ -1,7 +1,6 @@
 #include "check/record_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // The value of quantity `what` (component or slot `index`) for body `i` of the run. The
 // quantity is a template argument so that each value of a record compiles to one load: the
 // records are written from the layout tables, value by value, with no choice left to make
@@ -78,10 +77,10 @@ void computeInitialDataValues(RunState& run) {
   run.maxBodyMass = 0.0;
   for (int i = 1; i <= run.bodyCount; ++i) {
     for (int k = 1; k <= 3; ++k) {
-      run.reservedVectorA[i][k] = 0.0;
-      run.reservedVectorB[i][k] = 0.0;
+      run.reservedVectorA[i][k] = fixedValueOf(kBodyLayout, DataValue::ReservedVectorA);
+      run.reservedVectorB[i][k] = fixedValueOf(kBodyLayout, DataValue::ReservedVectorB);
     }
-    run.reservedScalar[i] = 0.0;
+    run.reservedScalar[i] = fixedValueOf(kBodyLayout, DataValue::ReservedScalar);
     // homogeneous sphere: m = (4/3) pi r^3 rho
     run.bodyRadius[i] =
         std::pow((3.0 * run.bodyMass[i]) / (run.pi * run.scaledDensity * 4.0), run.oneThird);
@@ -97,7 +96,8 @@ void computeInitialDataValues(RunState& run) {
   const double t = x >= 0.0 ? x + 0.5 : x - 0.5;
   run.cubeRootCount = static_cast<int32_t>(t);
 
-  for (int n = 1; n <= 9; ++n) run.headerZero[n] = 0.0;
+  for (int n = 1; n <= 9; ++n)
+    run.headerZero[n] = fixedValueOf(kHeaderLayout, DataValue::HeaderZero);
 }
 
 Status writeInitialData(const RunState& run, std::string_view name) {

@@ -2,13 +2,11 @@
 
 #include <string_view>
 
-#include "textio/blanks.h"
 #include "textio/file_channel.h"
 #include "textio/fixed_field.h"
 #include "textio/free_format_writer.h"
 
 namespace {
-
 
 // The coordinate table's row, "(I4,3(D13.6))": the slot number, then three components.
 constexpr int kSlotWidth = 4;
@@ -58,7 +56,7 @@ void writeTextAndReal(FileChannel& channel, std::string_view text, double value)
 
 Status writeReport(const RunState& run) {
   FileChannel channel;
-  if (!openForOutput(channel, trimTrailingBlanks(nameText(run.reportFileName))).ok()) {
+  if (!openForOutput(channel, nameOf(run.reportFileName)).ok()) {
     return closeChannel(channel);
   }
 

@@ -129,15 +129,12 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
   double worstShare = 0.0;  // of the formulas' roundings in a body's orbit, against the turns'
   double worstState = 0.0;  // the formulas' roundings of that body's state
   int worstBody = 0;
-  // Body k + 1 comes from slot k; body 2 (slot 1) is the pericentre state itself. Per body, in
-  // roundings (units of 2^-53) of its state, relative, with d = (f + 1) cos(nu) - f = rp / r:
-  //   distance: the terms of d against d, (|f + 1| |cos nu| + |f|) / |d|;
-  //   speed: the radial speed's radicand (f + 1)^2 - (rp/r + f)^2 (in units of vp^2) loses
-  //     the roundings of both squares and of rp / r against the squared speed,
-  //     radicand + d^2 (the transverse speed is d vp), halved by the root.
-  // The orbit recovered from the state weighs them as kelvara4-check's bounds do, with
-  // q = a / r = d / (1 - e) (rp = a (1 - e), the far end for e < 0) and w = v^2 r / mu =
-  // 2 - 1/q: a by 2 q and |2 q - 1| twice, e by w 4 + 1 and w 5.
+  // Body k + 1 comes from slot k; body 2 (slot 1) is the pericentre state itself. Per body, the
+  // roundings (units of kRoundoff) of its distance and speed, relative, as keplerNoteError
+  // estimates them, with d = (f + 1) cos(nu) - f = rp / r. The orbit recovered from the state
+  // weighs them as kelvara4-check's bounds do, with q = a / r = d / (1 - e) (rp = a (1 - e),
+  // the far end for e < 0) and w = v^2 r / mu = 2 - 1/q: a by 2 q and |2 q - 1| twice, e by
+  // w 4 + 1 and w 5.
   for (int slot = 2; slot <= run.orbiterCount; ++slot) {
     const double c = cosine(static_cast<double>(slot - 1) * run.angleStep);
     const double d = (f + 1.0) * c - f;
@@ -163,7 +160,7 @@ std::vector<std::string> keplerRoundingNotes(const RunState& run) {
           "the radial speed sqrt((f + 1)^2 - (rp/r + f)^2) vp with f = " + roughly(f) +
           ", differences of terms much larger than themselves: their rounding may leave bodies "
           "off their orbit, body " + std::to_string(worstBody) + " by about " +
-          roughly(worstState * 0x1p-53) + " of its state, " + roughly(worstShare) +
+          roughly(worstState * kRoundoff) + " of its state, " + roughly(worstShare) +
           " times what the rounding of the run's turns may; kelvara4-check shows by how much"};
 }
 

@@ -33,7 +33,7 @@ void setName(Name12& field, std::string_view value) {
 // Whether resolving the initial-data file's name asks at the console: record 12 is blank and
 // every argument empty or all blanks.
 bool asksForName(const Name12& record12, std::span<const std::string> arguments) {
-  return trimBlanks(nameText(record12)).empty() &&
+  return nameOf(record12).empty() &&
          std::all_of(arguments.begin(), arguments.end(),
                      [](const std::string& argument) { return trimBlanks(argument).empty(); });
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "run/data_file_name.h"
 #include "state/run_state.h"
 #include "textio/status.h"
