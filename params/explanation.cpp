@@ -14,7 +14,7 @@ namespace {
 // The value read with its unit, as the table shows it: "8", "5.2 AU", "\"ring8.dat\"", and
 // "(blank)" for a blank name.
 std::string tableValue(const ParameterRecord& record, const Parameters& values) {
-  if (record.kind() == FieldKind::Text && trimBlanks(nameText(values.*record.text())).empty()) {
+  if (record.kind() == FieldKind::Text && nameOf(values.*record.text()).empty()) {
     return "(blank)";
   }
   return shownValue(record, values);

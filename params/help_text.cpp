@@ -52,15 +52,15 @@ std::string baseText(const Base& base) {
     return "Records not named take the values kelvara4 reads from " + base.path +
            " (the override file\nfile_okf.dat is not read).\n";
   }
-  return std::string(
-      R"(Records not named take the values of the shipped example examples/default/Kelvara4.dat,
+  return "Records not named take the values of the shipped example " +
+         std::string(kShippedExample) + R"(,
 built into the tool: eight bodies, each at the pericentre of its own copy of one orbit
 (5.2 AU, e = 0.05), each copy turned about z by turnFactor x 2 pi/N and tilted about x by
 tiltFactor x 2 pi/N against the one before, and all inclined by 0.1 rad. For bodies on one
 orbit, name turnFactor=0 tiltFactor=0 (layoutMode=4 spreads them along it), or start from a
 file of yours with --from FILE; kelvara4-params --from FILE --help shows its values here.
 A file written without --from says so in a note on standard error.
-)");
+)";
 }
 
 }  // namespace

@@ -16,14 +16,12 @@ namespace {
 // Explains how the run reads the parameter file `path`; with --strict, a note fails too.
 ToolOutput explainFile(const std::string& path, bool strict) {
   ToolOutput output;
-  FileChannel channel;
-  if (!openExisting(channel, path).ok()) {
-    addError(output, kStatusRefused, closeChannel(channel).describe());
+  Parameters values;
+  ParameterFileReport report;
+  if (const Status opened = readAsTheRunDoes(path, values, report); opened.failed()) {
+    addError(output, kStatusRefused, opened.describe());
     return output;
   }
-  Parameters values;
-  const ParameterFileReport report = readParameterRecords(channel, values);
-  (void)closeChannel(channel);  // only read: nothing of the file depends on the close
   const Explanation explanation = explainParameterRead(path, report, values);
   output.out = explanation.text;
   if (explanation.stops) {
@@ -87,14 +85,7 @@ ToolOutput runParamsTool(std::span<const std::string> arguments) {
   if (help) {
     ToolOutput output;
     Base base;
-    if (const Status loaded = loadBase(options, base); loaded.failed()) {
-      addError(output, kStatusRefused, loaded.describe());
-      return output;
-    }
-    output.out = helpText(base);
-    for (const std::string& note : base.notes) {
-      addNote(output, "note: " + options.basePath + ": " + note);
-    }
+    if (loadBase(options, base, output)) output.out = helpText(base);
     return output;
   }
   if (!options.explain) {

@@ -22,17 +22,32 @@ ToolOutput usageError(std::string_view line) {
   return output;
 }
 
-Status loadBase(const Options& options, Base& base) {
-  if (!options.hasBase) return {};
+Status readAsTheRunDoes(const std::string& path, Parameters& values, ParameterFileReport& report) {
   FileChannel channel;
-  if (!openExisting(channel, options.basePath).ok()) return closeChannel(channel);
-  Parameters values;
-  const ParameterFileReport report = readParameterRecords(channel, values);
+  if (!openExisting(channel, path).ok()) return closeChannel(channel);
+  report = readParameterRecords(channel, values);
   (void)closeChannel(channel);  // only read: nothing of the file depends on the close
-  if (!report.complete()) return Status::refusal(describeReadStop(report, options.basePath));
+  return {};
+}
+
+bool loadBase(const Options& options, Base& base, ToolOutput& output) {
+  if (!options.hasBase) return true;
+  Parameters values;
+  ParameterFileReport report;
+  if (const Status opened = readAsTheRunDoes(options.basePath, values, report); opened.failed()) {
+    addError(output, kStatusRefused, opened.describe());
+    return false;
+  }
+  if (!report.complete()) {
+    addError(output, kStatusRefused, describeReadStop(report, options.basePath));
+    return false;
+  }
   base.values = values;
   base.path = options.basePath;
   base.shipped = false;
   base.notes = parameterNotes(report, values);
-  return {};
+  for (const std::string& note : base.notes) {
+    addNote(output, "note: " + options.basePath + ": " + note);
+  }
+  return true;
 }

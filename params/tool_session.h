@@ -6,6 +6,7 @@
 
 #include "params/default_parameters.h"
 #include "params/params_tool.h"
+#include "state/parameter_file.h"
 #include "state/parameters.h"
 #include "textio/status.h"
 
@@ -46,7 +47,12 @@ void addNote(ToolOutput& output, std::string_view line);
 // An output that holds only `line`, with the usage status.
 ToolOutput usageError(std::string_view line);
 
-// Reads the base: the file of --from as kelvara4 reads it, when there is one. A file the run
-// cannot open or read to its thirteenth record is refused: the failure, described in the run's
-// own words.
-Status loadBase(const Options& options, Base& base);
+// Reads the parameter file `path` as kelvara4 reads it: its records into `values`, how the read
+// went into `report`. Returns the failure to open it, if any (then `report` is untouched).
+Status readAsTheRunDoes(const std::string& path, Parameters& values, ParameterFileReport& report);
+
+// Reads the base: the file of --from as kelvara4 reads it, when there is one, and adds the
+// run's notes on it to `output`. A file the run cannot open or read to its thirteenth record
+// is refused: the failure, described in the run's own words, is added to `output` and the
+// result is false.
+bool loadBase(const Options& options, Base& base, ToolOutput& output);

@@ -94,12 +94,7 @@ ToolOutput writeParameters(const Options& options) {
 
   ToolOutput output;
   Base base;
-  if (const Status loaded = loadBase(options, base); loaded.failed()) {
-    addError(output, kStatusRefused, loaded.describe());
-    return output;
-  }
-  for (const std::string& note : base.notes)
-    addNote(output, "note: " + options.basePath + ": " + note);
+  if (!loadBase(options, base, output)) return output;
   Parameters values = base.values;
   for (const Assignment& assignment : assignments) {
     const ParameterRecord& record = *assignment.record;
