@@ -6,6 +6,7 @@
 
 #include "check/text_number.h"
 #include "frame/initial_data_layout.h"
+#include "textio/console.h"
 #include "textio/file_channel.h"
 
 namespace {
@@ -91,7 +92,7 @@ bool FileText::more() {
   const Status status = readRecord(file_, record);
   if (status.ok()) {
     text_ += record;
-    text_ += "\r\n";
+    text_ += kLineEnd;
     return true;
   }
   ended_ = true;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "state/constants.h"
-#include "textio/blanks.h"
 #include "textio/status.h"
 
 namespace {
@@ -266,5 +265,5 @@ std::string shownValue(const ParameterRecord& record, const Parameters& values) 
     case FieldKind::Text:
       break;
   }
-  return quoteText(trimBlanks(nameText(values.*record.text())));
+  return quoteText(nameOf(values.*record.text()));
 }

@@ -9,9 +9,9 @@ namespace {
 constexpr size_t kLongestAnswer = 1 << 20;
 
 struct Console {
-  bool recordShown = false;     // a record was shown since the run began: the next starts a line
-  bool lineOpen = false;        // the last record shown has no line break after it yet
-  Status error;                 // the first failure to write
+  bool recordShown = false;  // a record was shown since the run began: the next starts a line
+  bool lineOpen = false;     // the last record shown has no line break after it yet
+  Status error;              // the first failure to write
 };
 
 Console& console() {

@@ -32,7 +32,8 @@ std::string lastComponentOf(const std::string& name) {
 }
 
 std::string linkDestination(const std::string& from, const std::string& to) {
-  if (platform::rootLength(to) > 0 || std::none_of(from.begin(), from.end(), platform::isSeparator)) {
+  if (platform::rootLength(to) > 0 ||
+      std::none_of(from.begin(), from.end(), platform::isSeparator)) {
     return to;
   }
   return directoryOf(from) + "/" + to;

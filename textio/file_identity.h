@@ -64,5 +64,5 @@ struct Destination {
 // link must be one the system itself would follow in a sticky directory everyone may write.
 // Returns the failure to open `name` for output, if any, with no directory held open; else
 // `found.directory` is open, and the caller closes it (unless `found.descriptor` names a
-// descriptor, when no directory is opened).
+// descriptor, when no directory is opened). REQUIRES: `name` is not empty.
 Status findDestination(const std::string& name, Destination& found);

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "textio/status.h"
-
 // Numbers as text: the integer and real texts of the fixed-layout fields and the free-format
 // values, read into numbers, and the shortest text of a real for a field.
 

@@ -83,7 +83,8 @@ OutputFile openOutputFile(const std::string& name, Status& error) {
   (void)platform::inspectHandle(directory, directoryInfo);
   for (const Pending& other : pending) {
     if (other.state == Free) continue;
-    if ((other.directoryId == directoryInfo.id && platform::sameEntryName(other.target, found.last)) ||
+    if ((other.directoryId == directoryInfo.id &&
+         platform::sameEntryName(other.target, found.last)) ||
         (exists && other.replacedFile && other.old == found.info.id)) {
       return fail(Status::failure(
           Status::Kind::Open, name, EPERM,

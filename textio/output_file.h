@@ -9,7 +9,7 @@
 // file yet, is written to a new temporary file created exclusively beside it, named
 // ".<name>.kelvara4-XXXXXX", and commitOutputs puts every complete temporary file in place
 // once every output of the run is written (the state table of the commit is in
-// output_file.cpp). A run that stops before then, or is ended by a signal it can catch,
+// output_commit.cpp). A run that stops before then, or is ended by a signal it can catch,
 // removes its temporary files, so every file it would have written is left exactly as it was.
 //
 // - A name that is a symbolic link replaces the file the link leads to; the link stays. A link
@@ -54,7 +54,7 @@ void discardOutputs();
 // Writes `text` to the file `name`, byte for byte (no line ends added), whole or not at all:
 // opened as openOutputFile opens it, then put in place by commitOutputs. REQUIRES:
 // prepareForOutputs was called, and no other output is pending. Returns the first failure
-// ("open", "write", "close" or "replace", with the system's reason); the file under the name is
+// (of kind Open, Write, Close or Replace, with the system's reason); the file under the name is
 // then as it was (a named pipe, a device or a descriptor may have taken part of the text), and
 // no temporary file is left.
 Status writeWholeFile(const std::string& name, std::string_view text);

@@ -3,12 +3,14 @@
 // The operating system's part of textio: every call the programs make on files, descriptors
 // and signals goes through these functions, so that the code above them is the same on every
 // system. One implementation per system: platform_posix.cpp for Linux, the BSDs and macOS
-// (built in its generic form, without name exchange, with -DKELVARA4_GENERIC_POSIX=ON).
+// (built in its generic form, without name exchange, with -DKELVARA4_GENERIC_POSIX=ON), and
+// platform_windows*.cpp for Windows.
 //
 // Files and directories are handles (small integers, as the system's descriptors are); a file
-// is known by a FileId. Names given with a directory handle are one component (no slash) of
-// that directory, unless said otherwise. Functions that can fail return 0 or the system's
-// reason as an errno value (<cerrno>), and never leave a failure in errno for the caller.
+// is known by a FileId. Names given with a directory handle are one component (no slash, and
+// on Windows no backslash) of that directory, unless said otherwise. Functions that can fail
+// return 0 or the system's reason as an errno value (<cerrno>), and never leave a failure in
+// errno for the caller.
 
 #include <cstddef>
 #include <cstdint>

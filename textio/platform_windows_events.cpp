@@ -35,12 +35,9 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
   // Waits while the main thread holds the events (a commit), then never lets go: a second
   // event waits here until the process has ended.
   EnterCriticalSection(&holdLock().section);
-  handler(event == CTRL_C_EVENT       ? SIGINT
-          : event == CTRL_BREAK_EVENT ? SIGBREAK
-                                      : SIGTERM);
+  handler(event == CTRL_C_EVENT ? SIGINT : event == CTRL_BREAK_EVENT ? SIGBREAK : SIGTERM);
   return TRUE;
 }
-
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 
 #include "textio/platform.h"
 #include "textio/platform_windows_text.h"
-#include "textio/windows_paths.h"
 
 namespace platform {
 

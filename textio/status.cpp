@@ -39,7 +39,7 @@ std::string Status::cause() const {
 
 std::string Status::describe() const {
   if (ok()) return "";
-  if (kind_ == Kind::Refused) return what_.empty() ? cause() : escapeText(what_) + ": " + cause();
+  if (kind_ == Kind::Refused) return cause();
   std::string message = std::string("cannot ") + verbOf(kind_);
   if (!what_.empty()) {
     message += " file '" + escapeText(what_) + "'";

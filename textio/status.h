@@ -29,10 +29,10 @@ class Status {
 
   Status() = default;  // success
 
-  // A failure (or the end of a file) of `kind`. `what` is the file as named when opened, ""
-  // for the console (standard input for Read, standard output otherwise), or the text or
-  // parameter refused. The cause is `words` when given, else the system's reason for
-  // `errorNumber` (errno); `errorNumber` is kept either way for callers that test it (ENOENT).
+  // A failure (or the end of a file) of `kind`. `what` is the file as named when opened, or ""
+  // for the console (standard input for Read, standard output otherwise). The cause is `words` when
+  // given, else the system's reason for `errorNumber` (errno); `errorNumber` is kept either way for
+  // callers that test it (ENOENT).
   static Status failure(Kind kind, std::string what, int errorNumber, std::string words = {});
   static Status endOfFile() { return failure(Kind::EndOfFile, "", 0, "the file ends"); }
   // A refusal for the reason in words: Status::refusal("\"5x\" is not a number").
@@ -56,7 +56,7 @@ class Status {
   // The failure as one line for the user, the file name escaped as escapeText does:
   //   "cannot write file 'ring8.dat': No space left on device"
   //   "cannot write standard output: Broken pipe", "cannot read standard input: ..."
-  // A refusal is its cause, after what was refused when that is named; "" on success.
+  // A refusal is its cause alone; "" on success.
   std::string describe() const;
 
   // The same failure with its cause in words (which may extend cause()).
