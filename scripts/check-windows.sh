@@ -10,7 +10,8 @@
 #   - each file's contents: exactly, but for real numbers, which may differ within the bound
 #     below (scripts/compare-outputs.py);
 # and every initial-data file the Windows program writes must pass the Linux kelvara4-check
-# exactly as the expected file does (same exit status, same findings). Then it runs the shipped
+# as the expected file does (the same exit status, which is its verdict; the figures of its
+# findings may differ where the numbers do). Then it runs the shipped
 # example twice in one folder, and with the data file named by a command-line argument in a
 # subfolder, as sub\out.dat and as sub/out.dat (each leaving exactly the files a Linux run
 # leaves); and ends runs with Ctrl-C: Wine turns a SIGINT sent to the process into the console
@@ -117,7 +118,8 @@ for case in tests/e2e/cases/* examples/*; do
       (cd "$dir" && "$checker" "$file" >"$work/check-windows" 2>&1) || got=$?
       rm -rf "$work/expected-check"
       if [ "$got" != "$want" ]; then
-        problems+=("kelvara4-check on $file: status $got, on the expected file $want")
+        problems+=("kelvara4-check on $file: status $got, on the expected file $want:"
+          "$(head -c 300 "$work/check-windows")")
       elif [ "$want" != 0 ]; then
         summary+=("(kelvara4-check: status $want on both)")
       fi
@@ -213,7 +215,8 @@ held_report() {
   cp examples/default/Kelvara4.dat "$dir/"
   printf 'old data\r\n' >"$dir/ring8.dat"
   printf 'old report\r\n' >"$dir/Kelvara4Err"
-  x86_64-w64-mingw32-g++-posix -municode -O2 -static -o "$work/hold_open.exe" tests/tools/hold_open.cpp ||
+  "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")" -municode -O2 -static \
+    -o "$work/hold_open.exe" tests/tools/hold_open.cpp ||
     return 1
   rm -f "$work/hold-in" && mkfifo "$work/hold-in"
   (cd "$dir" && timeout "$run_timeout" "$wine" "$work/hold_open.exe" Kelvara4Err <"$work/hold-in" >"$work/hold-out") &

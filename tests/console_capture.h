@@ -3,6 +3,9 @@
 // The console of a test: standard output goes to a temporary file and standard input comes
 // from a text, by pointing descriptors 1 and 0 at temporary files for the capture's lifetime,
 // so that the console writes and reads the process's own standard streams as in a run.
+// GoogleTest prints a failed assertion's message to standard output at once: inside a capture
+// it lands in the capture (and in text()), so a failure's details show best from assertions
+// made after the capture's scope, on the text taken before it ended.
 
 #include <unistd.h>
 
@@ -14,7 +17,8 @@
 
 class ConsoleCapture {
  public:
-  // `output`: a file to write standard output to instead of a temporary file ("/dev/full").
+  // `output`: a file to write standard output to instead of a temporary file ("/dev/full");
+  // then text() reads nothing.
   explicit ConsoleCapture(const std::string& input = "", const char* output = nullptr)
       : output_(output != nullptr ? std::fopen(output, "w") : std::tmpfile()),
         input_(std::tmpfile()) {
